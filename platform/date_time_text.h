@@ -1,0 +1,15 @@
+// The text form of a date-time used in file names, e.g. "2026年12月12日17时52分21秒".
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace platform {
+
+QString dateTimeText(const QDateTime& when);
+
+// OLE Automation date: days since 1899-12-30 as a double, the fraction being the time of day.
+double toOleDate(const QDateTime& local);
+QDateTime fromOleDate(double ole_date);
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// System-wide hot keys. A registration returns an id (0 when the key could not be had); a
+// press of the key reaches the routed callback as the hot-key message with the id as wParam.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace platform {
+
+using WindowHandle = std::uintptr_t;
+
+inline constexpr unsigned kHotKeyMessage = 0x0312;
+
+// Virtual-key codes of the keys the program uses.
+inline constexpr unsigned kVkF5 = 0x74;
+inline constexpr unsigned kVkF10 = 0x79;
+inline constexpr unsigned kVkF11 = 0x7A;
+inline constexpr unsigned kVkF12 = 0x7B;
+
+// Receives the message's four words; the hot-key id is *wparam.
+using MessageCallback = std::function<int(WindowHandle window, unsigned message,
+                                          const std::intptr_t* wparam, std::intptr_t lparam)>;
+
+class HotKeys {
+public:
+    virtual ~HotKeys() = default;
+    // Returns the new key's id, or 0 when the key is taken or unknown.
+    virtual int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) = 0;
+    virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
+    // Routes one message number of a window to a callback (replacing an earlier route).
+    virtual bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) = 0;
+};
+
+// The hot keys of a session without a real X server: registrations always succeed and tests
+// press keys with trigger().
+class FakeHotKeys final : public HotKeys {
+public:
+    int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
+    bool unregisterHotKey(WindowHandle window, int id) override;
+    bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
+
+    // Delivers a press of the registered key with this virtual-key code; false when none.
+    bool press(unsigned virtual_key);
+    bool isRegistered(unsigned virtual_key) const;
+    std::size_t registeredCount() const { return keys_.size(); }
+
+private:
+    struct Key {
+        WindowHandle window;
+        unsigned virtual_key;
+    };
+    std::map<int, Key> keys_;
+    int next_id_ = 1;
+    MessageCallback route_;
+    WindowHandle route_window_ = 0;
+};
+
+// The hot keys for this session: X11 when Qt runs on xcb, the fake otherwise.
+std::unique_ptr<HotKeys> createHotKeys();
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/x11/x11_hot_keys.h"
+
+#include <QCoreApplication>
+#include <xcb/xcb_keysyms.h>
+
+#include "platform/x11/x11_connection.h"
+
+namespace platform::x11 {
+
+namespace {
+
+constexpr std::uint16_t kLockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                           XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr std::uint16_t kIgnoredModifiers = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2;
+
+xcb_keycode_t keycodeFor(xcb_connection_t* c, std::uint32_t keysym) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
+    if (!symbols) return 0;
+    xcb_keycode_t result = 0;
+    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym)) {
+        result = codes[0];
+        std::free(codes);
+    }
+    xcb_key_symbols_free(symbols);
+    return result;
+}
+
+bool grabChecked(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
+                 std::uint16_t modifiers) {
+    const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+        c, 1, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+}  // namespace
+
+std::uint32_t keysymForVirtualKey(unsigned vk) {
+    if (vk >= 0x70 && vk <= 0x87) return 0xFFBE + (vk - 0x70);  // F1..F24
+    if (vk >= 'A' && vk <= 'Z') return 'a' + (vk - 'A');
+    if (vk >= '0' && vk <= '9') return vk;
+    return 0;
+}
+
+std::uint16_t xModifiers(unsigned modifiers) {
+    std::uint16_t mask = 0;
+    if (modifiers & 1) mask |= XCB_MOD_MASK_1;
+    if (modifiers & 2) mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & 4) mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & 8) mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+X11HotKeys::X11HotKeys() {
+    if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+}
+
+X11HotKeys::~X11HotKeys() {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    for (const auto& [id, grab] : grabs_) ungrab(grab.keycode, grab.modifiers);
+    if (auto* c = connection()) xcb_flush(c);
+}
+
+int X11HotKeys::registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = rootWindow();
+    const std::uint32_t keysym = keysymForVirtualKey(virtual_key);
+    if (!c || root == XCB_WINDOW_NONE || keysym == 0) return 0;
+    const xcb_keycode_t keycode = keycodeFor(c, keysym);
+    if (keycode == 0) return 0;
+    const std::uint16_t mask = xModifiers(modifiers);
+    for (const auto& [id, grab] : grabs_)
+        if (grab.keycode == keycode && grab.modifiers == mask) return 0;  // ours already
+    // The plain grab decides; the lock-key variants are taken where nobody holds them.
+    if (!grabChecked(c, root, keycode, mask)) return 0;
+    for (std::uint16_t lock : kLockVariants)
+        if (lock != 0) grabChecked(c, root, keycode, mask | lock);
+    const int id = next_id_++;
+    grabs_[id] = Grab{window, keycode, mask};
+    return id;
+}
+
+void X11HotKeys::ungrab(xcb_keycode_t keycode, std::uint16_t modifiers) {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = rootWindow();
+    if (!c || root == XCB_WINDOW_NONE) return;
+    for (std::uint16_t lock : kLockVariants) xcb_ungrab_key(c, keycode, root, modifiers | lock);
+}
+
+bool X11HotKeys::unregisterHotKey(WindowHandle window, int id) {
+    const auto it = grabs_.find(id);
+    if (it == grabs_.end() || it->second.window != window) return false;
+    ungrab(it->second.keycode, it->second.modifiers);
+    if (auto* c = connection()) xcb_flush(c);
+    grabs_.erase(it);
+    return true;
+}
+
+bool X11HotKeys::routeMessage(WindowHandle window, unsigned message, MessageCallback callback) {
+    if (message != kHotKeyMessage) return false;
+    route_window_ = window;
+    route_ = std::move(callback);
+    return true;
+}
+
+bool X11HotKeys::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
+    if (event_type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+    const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    const std::uint16_t state = press->state & ~kIgnoredModifiers & 0xFF;
+    for (const auto& [id, grab] : grabs_) {
+        if (grab.keycode != press->detail || grab.modifiers != state) continue;
+        if (press->event != rootWindow()) continue;  // a plain key press inside our window
+        if (route_ && grab.window == route_window_) {
+            const std::intptr_t wparam = id;
+            route_(grab.window, kHotKeyMessage, &wparam, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace platform::x11

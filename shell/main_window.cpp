@@ -1,0 +1,164 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QMenuBar>
+#include <QToolBar>
+#include <cmath>
+
+#include "capture/image_view.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+
+namespace shell {
+
+MainWindow::MainWindow() {
+    setWindowTitle(kMainWindowTitle);
+    createControls();
+    OnMainWindowCreated();
+}
+
+MainWindow::~MainWindow() { releaseWindowResources(); }
+
+void MainWindow::createControls() {
+    resize(800, 570);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+    menuBar();  // the bar exists from the start, so the client height is measured below it
+
+    toolbar_ = new QToolBar(client_);
+    toolbar_->setObjectName(QStringLiteral("工具条1"));
+    toolbar_->setGeometry(0, 0, 794, 40);
+    toolbar_->setMovable(false);
+    toolbar_->setIconSize(QSize(16, 15));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    strip_ = new QFrame(client_);
+    strip_->setObjectName(QStringLiteral("外形框1"));
+    strip_->setFrameShape(QFrame::HLine);
+    strip_->setFrameShadow(QFrame::Sunken);
+    strip_->setGeometry(-5, 37, 797, 6);
+
+    image_view_ = new capture::ImageView(client_);
+
+    indicator_timer_ = new QTimer(this);
+    indicator_timer_->setObjectName(QStringLiteral("时钟1"));
+}
+
+void MainWindow::OnMainWindowCreated() {
+    // 1. The window's dress comes here once the skin kit is built.
+
+    // 2. Height fix: the client area becomes exactly 545 pixels high, the width stays.
+    layOutNow();
+    const double outer_height = height();
+    const double client_height = client_->height();
+    resize(width(), static_cast<int>(std::trunc(outer_height + kClientHeight_px - client_height)));
+    layOutNow();
+
+    // 3. Working folders beside the program.
+    ensureWorkingFolders();
+
+    // 4. No recording runs yet (the recorder keeps that state).
+
+    // 5. No picture.
+    image_view_->mainCanvas()->setPanelSize(2, 2);
+
+    // 6 and 7. Hot keys and their message route.
+    registerHotKeys();
+
+    // A window that Qt never reports a size change for is laid out here once, before it is seen.
+    OnMainWindowResized();
+}
+
+// Qt lays a hidden window out only when it is shown; the height fix needs the client's
+// height below the menu bar now.
+void MainWindow::layOutNow() {
+    if (QLayout* l = layout()) l->setGeometry(QRect(QPoint(0, 0), size()));
+}
+
+void MainWindow::ensureWorkingFolders() {
+    const QString run_directory = platform::runDirectory();
+    for (const QString& name : {kRecordingsFolderName, kPicturesFolderName}) {
+        const QString path = run_directory + QLatin1Char('/') + name;
+        if (platform::findDirectoryEntry(path, platform::kAttributeDirectory) != name)
+            platform::createFolder(path);
+    }
+}
+
+void MainWindow::registerHotKeys() {
+    native_handle_ = static_cast<platform::WindowHandle>(winId());
+    platform::HotKeys& keys = *platform::services().hot_keys;
+    hot_keys_.FullScreenHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF10);
+    hot_keys_.WindowCaptureHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF11);
+    hot_keys_.RegionCaptureHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF12);
+    hot_keys_.StopRecordingHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF5);
+    keys.routeMessage(native_handle_, platform::kHotKeyMessage,
+                      [this](platform::WindowHandle w, unsigned m, const std::intptr_t* wp,
+                             std::intptr_t lp) { return HotKeyCallbackThunk(w, m, wp, lp); });
+}
+
+int MainWindow::HotKeyCallbackThunk(platform::WindowHandle window, unsigned message,
+                                    const std::intptr_t* wparam, std::intptr_t lparam) {
+    return OnHotKey(window, message, wparam, lparam);
+}
+
+void MainWindow::OnMainWindowResized() {
+    const int cw = client_->width();
+    const int ch = client_->height();
+    QLabel* view = image_view_->pictureBox();
+    view->resize(std::max(cw - 16, 0), std::max(ch - view->y() - 16, 0));
+    strip_->resize(std::max(frameGeometry().width() + 50, 0), strip_->height());
+    auto* h_bar = image_view_->horizontalBar();
+    auto* v_bar = image_view_->verticalBar();
+    h_bar->setGeometry(0, ch - 16, view->width(), h_bar->height());
+    v_bar->setGeometry(cw - 16, view->y(), v_bar->width(), view->height());
+    platform::Canvas* canvas = image_view_->mainCanvas();
+    canvas->move(0, 0);
+    image_view_->UpdateScrollRanges();
+    image_view_->resetScrollPositions();
+}
+
+void MainWindow::OnMainWindowActivated() {
+    // A running recording ends when the main window comes back; the recorder hooks in here.
+}
+
+void MainWindow::releaseWindowResources() {
+    if (released_) return;
+    released_ = true;
+    // The selection overlay, once it exists, is destroyed here before the keys go.
+    if (platform::HotKeys* keys = platform::services().hot_keys) {
+        keys->unregisterHotKey(native_handle_, hot_keys_.FullScreenHotKeyId);
+        keys->unregisterHotKey(native_handle_, hot_keys_.WindowCaptureHotKeyId);
+        keys->unregisterHotKey(native_handle_, hot_keys_.RegionCaptureHotKeyId);
+        keys->unregisterHotKey(native_handle_, hot_keys_.StopRecordingHotKeyId);
+        keys->routeMessage(native_handle_, platform::kHotKeyMessage, {});
+    }
+}
+
+void MainWindow::ExitProgram() {
+    releaseWindowResources();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::OnMainWindowDestroying() { releaseWindowResources(); }
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) OnMainWindowActivated();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    OnMainWindowDestroying();
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize) OnMainWindowResized();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace shell

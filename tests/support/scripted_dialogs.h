@@ -1,0 +1,68 @@
+// A dialog seam for tests: every message box and dialog is recorded, and answered from a
+// queue of scripted answers (OK / the first button when the queue is empty).
+#pragma once
+
+#include <QDialog>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "platform/dialogs.h"
+
+namespace testing_support {
+
+struct ShownMessage {
+    QString text;
+    int flags = 0;
+    QString title;
+};
+
+class ScriptedDialogs : public platform::DialogSeam {
+public:
+    ScriptedDialogs() { platform::setDialogs(this); }
+    ~ScriptedDialogs() override { platform::setDialogs(nullptr); }
+
+    // Answers, used in order.
+    std::deque<int> message_answers;
+    std::deque<std::optional<QString>> file_answers;
+    std::deque<std::optional<QString>> folder_answers;
+    // Drives a modal dialog; returns its result code. Default: rejected.
+    std::deque<std::function<int(QDialog&)>> modal_scripts;
+
+    // What was shown.
+    std::vector<ShownMessage> messages;
+    std::vector<platform::FileDialogRequest> file_requests;
+    std::vector<QString> modal_dialogs;  // objectName or class name of each modal dialog
+
+    int messageBox(QWidget*, const QString& text, int flags, const QString& title) override {
+        messages.push_back({text, flags, title});
+        if (message_answers.empty()) return 0;
+        const int answer = message_answers.front();
+        message_answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> fileDialog(const platform::FileDialogRequest& request) override {
+        file_requests.push_back(request);
+        if (file_answers.empty()) return std::nullopt;
+        auto answer = file_answers.front();
+        file_answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> browseForFolder(QWidget*, const QString&) override {
+        if (folder_answers.empty()) return std::nullopt;
+        auto answer = folder_answers.front();
+        folder_answers.pop_front();
+        return answer;
+    }
+    int execModal(QDialog& dialog) override {
+        modal_dialogs.push_back(dialog.objectName().isEmpty()
+                                    ? QString::fromLatin1(dialog.metaObject()->className())
+                                    : dialog.objectName());
+        if (modal_scripts.empty()) return QDialog::Rejected;
+        auto script = std::move(modal_scripts.front());
+        modal_scripts.pop_front();
+        return script(dialog);
+    }
+};
+
+}  // namespace testing_support
