@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 
-namespace platform {
+#include "platform/window_handle.h"
 
-using WindowHandle = std::uintptr_t;
+namespace platform {
 
 inline constexpr unsigned kHotKeyMessage = 0x0312;
 

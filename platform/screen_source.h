@@ -1,4 +1,5 @@
 // Where the pixels of the screen, the pointer and the foreground window come from.
+// Coordinates are those of the primary screen: (0, 0) is its top-left corner.
 #pragma once
 
 #include <QImage>
@@ -6,6 +7,9 @@
 #include <QRect>
 #include <QSize>
 #include <memory>
+#include <vector>
+
+#include "platform/window_handle.h"
 
 namespace platform {
 
@@ -16,8 +20,9 @@ public:
     virtual QSize screenSize() = 0;
     // The whole primary screen as it shows now (QImage::Format_RGB32, screen size).
     virtual QImage grabScreen() = 0;
-    // Grabs into a reused image of the screen's size; false when the grab failed.
-    // Recording calls this every pass, so implementations avoid allocating here.
+    // Grabs into a reused image of the screen's size; false when the grab failed. The
+    // recorder calls this every pass: with a target of the right size and format that
+    // nothing else shares, implementations write into it without allocating.
     virtual bool grabScreenInto(QImage& target) {
         target = grabScreen();
         return !target.isNull();
@@ -26,6 +31,16 @@ public:
     virtual QPoint pointerPosition() = 0;
     // Outer rectangle (frame included) of the window the user works in; empty when unknown.
     virtual QRect foregroundWindowRect() = 0;
+
+    // Returns once the display has carried out every request sent so far (a window hidden,
+    // a menu closed), so that the next grab sees their effect.
+    virtual void syncWithDisplay() {}
+    // Waits, at most timeout_ms, until the window and the frame the window manager put
+    // around it are off the screen after a hide or a minimise.
+    virtual void waitUntilWindowHidden(WindowHandle window, int timeout_ms) {
+        (void)window;
+        (void)timeout_ms;
+    }
 };
 
 // A screen made of a picture, for tests and for sessions without a real X server.
@@ -36,17 +51,27 @@ public:
     void setPointer(QPoint pointer) { pointer_ = pointer; }
     void setForegroundWindowRect(QRect rect) { foreground_ = rect; }
     int grabCount() const { return grab_count_; }
+    int syncCount() const { return sync_count_; }
+    // The windows waited for with waitUntilWindowHidden, in order.
+    const std::vector<WindowHandle>& hiddenWaits() const { return hidden_waits_; }
 
     QSize screenSize() override { return screen_.size(); }
     QImage grabScreen() override;
+    bool grabScreenInto(QImage& target) override;
     QPoint pointerPosition() override { return pointer_; }
     QRect foregroundWindowRect() override { return foreground_; }
+    void syncWithDisplay() override { ++sync_count_; }
+    void waitUntilWindowHidden(WindowHandle window, int) override {
+        hidden_waits_.push_back(window);
+    }
 
 private:
     QImage screen_;
     QPoint pointer_;
     QRect foreground_;
     int grab_count_ = 0;
+    int sync_count_ = 0;
+    std::vector<WindowHandle> hidden_waits_;
 };
 
 // The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <cmath>
 
+#include "capture/captures.h"
 #include "capture/image_view.h"
 #include "platform/paths.h"
 #include "platform/services.h"
@@ -28,14 +29,8 @@ void MainWindow::createControls() {
     client_->setObjectName(QStringLiteral("client"));
     setCentralWidget(client_);
     client_->installEventFilter(this);
-    menuBar();  // the bar exists from the start, so the client height is measured below it
-
-    toolbar_ = new QToolBar(client_);
-    toolbar_->setObjectName(QStringLiteral("工具条1"));
-    toolbar_->setGeometry(0, 0, 794, 40);
-    toolbar_->setMovable(false);
-    toolbar_->setIconSize(QSize(16, 15));
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    createMainMenu();  // before the height fix, so the client height is measured below it
+    createMainToolbar();
 
     strip_ = new QFrame(client_);
     strip_->setObjectName(QStringLiteral("外形框1"));
@@ -44,6 +39,8 @@ void MainWindow::createControls() {
     strip_->setGeometry(-5, 37, 797, 6);
 
     image_view_ = new capture::ImageView(client_);
+    captures_ = new capture::Captures(*this, *image_view_);
+    captures_->setAutoSaveCapture([this] { callSupplied(operations_.AutoSaveCapture); });
 
     indicator_timer_ = new QTimer(this);
     indicator_timer_->setObjectName(QStringLiteral("时钟1"));
@@ -77,7 +74,11 @@ void MainWindow::OnMainWindowCreated() {
 // Qt lays a hidden window out only when it is shown; the height fix needs the client's
 // height below the menu bar now.
 void MainWindow::layOutNow() {
-    if (QLayout* l = layout()) l->setGeometry(QRect(QPoint(0, 0), size()));
+    // activate() places the menu bar too; setGeometry alone would give its height to the client.
+    if (QLayout* l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
 }
 
 void MainWindow::ensureWorkingFolders() {
@@ -129,7 +130,7 @@ void MainWindow::OnMainWindowActivated() {
 void MainWindow::releaseWindowResources() {
     if (released_) return;
     released_ = true;
-    // The selection overlay, once it exists, is destroyed here before the keys go.
+    captures_->destroyOverlay();
     if (platform::HotKeys* keys = platform::services().hot_keys) {
         keys->unregisterHotKey(native_handle_, hot_keys_.FullScreenHotKeyId);
         keys->unregisterHotKey(native_handle_, hot_keys_.WindowCaptureHotKeyId);

@@ -5,12 +5,17 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "platform/hot_keys.h"
+#include <array>
 
+#include "platform/hot_keys.h"
+#include "shell/supplied_operations.h"
+
+class QAction;
 class QFrame;
 class QToolBar;
 
 namespace capture {
+class Captures;
 class ImageView;
 }
 
@@ -43,6 +48,19 @@ public:
     // Ends the program (menu 退出程序 and toolbar 退出).
     void ExitProgram();
 
+    // The toolbar's click handler: the 0-based position, separators counted.
+    void OnMainToolbarClick(int position);
+    // Menu handlers that open a window or save (their windows come from other modules).
+    void OnMenuImageProcessor();
+    void OnMenuAbout();
+    void OnMenuSaveOptions();
+    void OnMenuHotKeyOptions();
+    void OnMenuAdvancedOptions();
+    void OnMenuSavePicture();
+    // Points the open dialog at "录象文件", lets the user choose a recording and starts it
+    // (toolbar 播放录象; the menu item runs it after making sure the folder exists).
+    void ChooseAndPlayRecording();
+
     // The hot-key message route: passes the four words on to OnHotKey unchanged.
     int HotKeyCallbackThunk(platform::WindowHandle window, unsigned message,
                             const std::intptr_t* wparam, std::intptr_t lparam);
@@ -53,6 +71,10 @@ public:
     QWidget* client() const { return client_; }
     capture::ImageView* imageView() const { return image_view_; }
     QToolBar* toolbar() const { return toolbar_; }
+    // The toolbar's sixteen positions, separators included.
+    QAction* toolbarPosition(int position) const;
+    capture::Captures* captures() const { return captures_; }
+    SuppliedOperations& operations() { return operations_; }
     const HotKeyTable& hotKeys() const { return hot_keys_; }
     platform::WindowHandle nativeHandle() const { return native_handle_; }
 
@@ -63,6 +85,10 @@ protected:
 
 private:
     void createControls();
+    void createMainMenu();     // main_menu.cpp
+    void createMainToolbar();  // main_toolbar.cpp
+    void OnWindowCaptureButton();
+    void OnSavePictureButton();
     void layOutNow();
     void ensureWorkingFolders();
     void registerHotKeys();
@@ -72,7 +98,10 @@ private:
     QWidget* client_ = nullptr;
     QToolBar* toolbar_ = nullptr;      // 工具条1
     QFrame* strip_ = nullptr;          // 外形框1
+    std::array<QAction*, 16> toolbar_positions_{};
     capture::ImageView* image_view_ = nullptr;
+    capture::Captures* captures_ = nullptr;
+    SuppliedOperations operations_;
     QTimer* indicator_timer_ = nullptr;  // 时钟1
     HotKeyTable hot_keys_;
     platform::WindowHandle native_handle_ = 0;

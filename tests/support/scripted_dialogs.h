@@ -43,16 +43,10 @@ public:
     }
     std::optional<QString> fileDialog(const platform::FileDialogRequest& request) override {
         file_requests.push_back(request);
-        if (file_answers.empty()) return std::nullopt;
-        auto answer = file_answers.front();
-        file_answers.pop_front();
-        return answer;
+        return takeFront(file_answers);
     }
     std::optional<QString> browseForFolder(QWidget*, const QString&) override {
-        if (folder_answers.empty()) return std::nullopt;
-        auto answer = folder_answers.front();
-        folder_answers.pop_front();
-        return answer;
+        return takeFront(folder_answers);
     }
     int execModal(QDialog& dialog) override {
         modal_dialogs.push_back(dialog.objectName().isEmpty()
@@ -62,6 +56,19 @@ public:
         auto script = std::move(modal_scripts.front());
         modal_scripts.pop_front();
         return script(dialog);
+    }
+
+private:
+    // Written without a copy of the optional, which GCC 12 at -O2 wrongly takes for a read
+    // of an uninitialised QString.
+    static std::optional<QString> takeFront(std::deque<std::optional<QString>>& answers) {
+        if (answers.empty() || !answers.front()) {
+            if (!answers.empty()) answers.pop_front();
+            return std::nullopt;
+        }
+        const QString answer = *answers.front();
+        answers.pop_front();
+        return answer;
     }
 };
 
