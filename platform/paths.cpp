@@ -1,18 +1,28 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
+namespace {
+QString g_run_directory_for_tests;
+}
+
+void setRunDirectoryForTests(const QString& folder) {
+    g_run_directory_for_tests = folder;
+}
+
 QString runDirectory() {
-    QString dir = QCoreApplication::applicationDirPath();
+    QString dir = g_run_directory_for_tests.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                      : g_run_directory_for_tests;
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
     return dir;
 }
@@ -36,7 +46,8 @@ QString makeTemporaryFolder() {
         if (isPrivateFolder(stable)) return QString::fromLocal8Bit(stable) + QLatin1Char('/');
     }
     QByteArray pattern = base + "/qinghe-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) return QString::fromLocal8Bit(pattern) + QLatin1Char('/');
+    if (mkdtemp(pattern.data()) != nullptr)
+        return QString::fromLocal8Bit(pattern) + QLatin1Char('/');
     return {};
 }
 
