@@ -11,8 +11,15 @@
 
 namespace platform {
 
+namespace {
+QString g_run_directory_for_tests;
+}
+
+void setRunDirectoryForTests(const QString& folder) { g_run_directory_for_tests = folder; }
+
 QString runDirectory() {
-    QString dir = QCoreApplication::applicationDirPath();
+    QString dir = g_run_directory_for_tests.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                      : g_run_directory_for_tests;
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/'))) dir.chop(1);
     return dir;
 }

@@ -7,6 +7,9 @@ namespace platform {
 
 // The program's own folder, without a trailing separator.
 QString runDirectory();
+// Tests that run in parallel give each process a folder of its own; an empty text goes back to
+// the program's folder.
+void setRunDirectoryForTests(const QString& folder);
 
 // A private temporary folder of this user (mode 0700, owned by us, never a link), with a
 // trailing "/". Created on first use; empty when no such folder can be had.

@@ -65,7 +65,11 @@ TEST_P(SnapshotLayout, HeaderRowsAndPaddingFollowTheBmpLayout) {
 INSTANTIATE_TEST_SUITE_P(Widths, SnapshotLayout,
                          ::testing::Values(SizeCase{1, 1, 4}, SizeCase{1, 3, 4}, SizeCase{2, 2, 8},
                                            SizeCase{3, 2, 12}, SizeCase{4, 5, 12},
-                                           SizeCase{1366, 3, 4100}, SizeCase{1920, 2, 5760}));
+                                           SizeCase{1366, 3, 4100}, SizeCase{1920, 2, 5760}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST(SnapshotLayout, BlankSnapshotIsZeroPixelsWithAFullHeader) {
     const platform::Bytes blank = platform::bmp::blankSnapshot(5, 2);

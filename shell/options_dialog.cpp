@@ -1,0 +1,249 @@
+#include "shell/options_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "platform/dialogs.h"
+#include "platform/save_settings.h"
+
+namespace shell {
+
+namespace {
+
+namespace settings = platform::save_settings;
+
+// Every control carries its form name, placed at the form's geometry inside its parent.
+template <typename Control, typename... Args>
+Control* place(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
+    auto* control = new Control(std::forward<Args>(args)..., parent);
+    control->setObjectName(QString::fromUtf8(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QFrame* frame(QWidget* parent, const char* name, QRect geometry) {
+    auto* box = place<QFrame>(parent, name, geometry);
+    box->setFrameShape(QFrame::Box);
+    box->setFrameShadow(QFrame::Sunken);
+    return box;
+}
+
+QRadioButton* radioButton(QWidget* parent, const char* name, QRect geometry, const char* text) {
+    auto* button = place<QRadioButton>(parent, name, geometry, QString::fromUtf8(text));
+    // The handlers set both buttons of a pair themselves.
+    button->setAutoExclusive(false);
+    return button;
+}
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("OptionsDialog"));
+    setWindowTitle(kOptionsTitle);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    resize(287, 222);
+    createControls();
+    OnOptionsDialogCreated();
+}
+
+void OptionsDialog::createControls() {
+    tabs_ = place<QTabWidget>(this, "选择夹1", QRect(-1, 0, 285, 184));
+    tabs_->addTab(createSavePage(), QStringLiteral("保存选项"));
+    tabs_->addTab(createHotKeyPage(), QStringLiteral("热键选项"));
+    tabs_->addTab(createAdvancedPage(), QStringLiteral("高级选项"));
+    tabs_->setCurrentIndex(0);
+
+    // On the window, over the tab control's lower edge, so they show on every page.
+    save_button_ =
+        place<QPushButton>(this, "按钮2", QRect(120, 155, 64, 20), QStringLiteral("保 存"));
+    exit_button_ =
+        place<QPushButton>(this, "按钮3", QRect(207, 155, 64, 20), QStringLiteral("退 出"));
+    save_button_->setAutoDefault(false);
+    exit_button_->setAutoDefault(false);
+
+    connect(manual_button_, &QRadioButton::clicked, this, &OptionsDialog::OnManualSaveChosen);
+    connect(auto_button_, &QRadioButton::clicked, this, &OptionsDialog::OnAutoSaveChosen);
+    connect(bmp_button_, &QRadioButton::clicked, this, &OptionsDialog::OnBmpFormatChosen);
+    connect(jpeg_button_, &QRadioButton::clicked, this, &OptionsDialog::OnJpegFormatChosen);
+    connect(browse_button_, &QPushButton::clicked, this, &OptionsDialog::OnBrowseSaveFolder);
+    connect(save_button_, &QPushButton::clicked, this, &OptionsDialog::OnOptionsSaveClick);
+    connect(exit_button_, &QPushButton::clicked, this, &OptionsDialog::OnOptionsExitClick);
+}
+
+QWidget* OptionsDialog::createSavePage() {
+    auto* page = new QWidget;
+    QFrame* method = frame(page, "外形框1", QRect(10, 10, 263, 89));
+    manual_button_ = radioButton(method, "单选框1", QRect(11, 5, 132, 24), "手动保存截屏图片");
+    auto_button_ = radioButton(method, "单选框2", QRect(11, 26, 236, 24),
+                               "自动保存截屏图片(以截屏时间为文件名)");
+    place<QLabel>(method, "标签1", QRect(8, 59, 54, 16), QStringLiteral("保存目录："));
+    folder_box_ = place<QLineEdit>(method, "编辑框1", QRect(66, 56, 146, 20));
+    default_folder_box_palette_ = folder_box_->palette();
+    browse_button_ =
+        place<QPushButton>(method, "按钮1", QRect(213, 56, 40, 20), QStringLiteral("浏览"));
+    browse_button_->setAutoDefault(false);
+
+    QFrame* format = frame(page, "外形框2", QRect(10, 101, 263, 40));
+    place<QLabel>(format, "标签2", QRect(8, 12, 99, 16), QStringLiteral("自动保存图片格式"));
+    bmp_button_ = radioButton(format, "单选框3", QRect(110, 12, 64, 16), "BMP格式");
+    jpeg_button_ = radioButton(format, "单选框4", QRect(184, 12, 72, 16), "JPEG格式");
+
+    // The form's states: manual selected, BMP selected, the automatic controls disabled.
+    manual_button_->setChecked(true);
+    bmp_button_->setChecked(true);
+    for (QWidget* control :
+         {static_cast<QWidget*>(folder_box_), static_cast<QWidget*>(browse_button_),
+          static_cast<QWidget*>(bmp_button_), static_cast<QWidget*>(jpeg_button_)})
+        control->setEnabled(false);
+    return page;
+}
+
+QWidget* OptionsDialog::createHotKeyPage() {
+    auto* page = new QWidget;
+    QFrame* keys = frame(page, "外形框3", QRect(10, 6, 263, 131));
+    auto* hint = place<QLabel>(
+        keys, "标签3", QRect(15, 16, 232, 25),
+        QStringLiteral("    选择需要设置热键的操作并选择热键后按[保存]键保存然后再设置其他热键"));
+    hint->setWordWrap(true);
+    place<QLabel>(keys, "标签4", QRect(15, 46, 122, 16), QStringLiteral("选择要设置热键的操作"));
+    auto* action = place<QComboBox>(keys, "组合框1", QRect(145, 44, 100, 20));
+    action->addItems({QStringLiteral("全屏截图"), QStringLiteral("窗口截图"),
+                      QStringLiteral("选区截图"), QStringLiteral("终止录象")});
+    place<QCheckBox>(keys, "选择框2", QRect(13, 81, 50, 20), QStringLiteral("Shift"));
+    place<QLabel>(keys, "标签5", QRect(69, 81, 6, 20), QStringLiteral("+"));
+    place<QCheckBox>(keys, "选择框4", QRect(83, 81, 44, 20), QStringLiteral("Ctrl"));
+    place<QLabel>(keys, "标签6", QRect(132, 81, 6, 20), QStringLiteral("+"));
+    place<QCheckBox>(keys, "选择框3", QRect(148, 81, 38, 20), QStringLiteral("Alt"));
+    place<QLabel>(keys, "标签7", QRect(188, 81, 6, 20), QStringLiteral("+"));
+    auto* key = place<QComboBox>(keys, "组合框2", QRect(200, 80, 44, 20));
+    for (char letter = 'A'; letter <= 'Z'; ++letter) key->addItem(QString(QLatin1Char(letter)));
+    for (int f = 1; f <= 12; ++f) key->addItem(QStringLiteral("F%1").arg(f));
+    place<QCheckBox>(keys, "选择框1", QRect(16, 108, 192, 16),
+                     QStringLiteral("按下热键后立即弹出截图窗口"))
+        ->setChecked(true);
+    return page;
+}
+
+QWidget* OptionsDialog::createAdvancedPage() {
+    auto* page = new QWidget;
+    frame(page, "外形框4", QRect(8, 32, 263, 104));
+    return page;
+}
+
+void OptionsDialog::enableAutomaticControls(bool enabled) {
+    folder_box_->setEnabled(enabled);
+    browse_button_->setEnabled(enabled);
+    bmp_button_->setEnabled(enabled);
+    jpeg_button_->setEnabled(enabled);
+    QPalette palette = default_folder_box_palette_;
+    if (enabled) palette.setColor(QPalette::Base, Qt::white);
+    folder_box_->setPalette(palette);
+}
+
+void OptionsDialog::selectMethod(bool automatic) {
+    manual_button_->setChecked(!automatic);
+    auto_button_->setChecked(automatic);
+}
+
+void OptionsDialog::selectFormat(bool bmp) {
+    bmp_button_->setChecked(bmp);
+    jpeg_button_->setChecked(!bmp);
+}
+
+void OptionsDialog::OnOptionsDialogCreated() {
+    // The client area is the dialog's geometry here, so the height fix is a plain resize.
+    setFixedSize(width(), kOptionsClientHeight_px);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area(QPoint(0, 0), size());
+        area.moveCenter(screen->availableGeometry().center());
+        move(area.topLeft());  // centred on the screen, not over the owner
+    }
+
+    save_method_setting_ = settings::readKey(settings::kMethodKey);
+    if (settings::isAutomaticMethod(save_method_setting_)) {
+        selectMethod(true);
+        enableAutomaticControls(true);
+        save_path_setting_ = settings::readKey(settings::kPathKey);
+        save_mode_setting_ = settings::readKey(settings::kModeKey);
+        folder_box_->setText(save_path_setting_.isEmpty() ? settings::picturesFolderText()
+                                                          : save_path_setting_);
+        selectFormat(settings::isBmpMode(save_mode_setting_));
+    } else {
+        selectMethod(false);
+        enableAutomaticControls(false);
+        folder_box_->setText(settings::picturesFolderText());
+    }
+}
+
+void OptionsDialog::OnManualSaveChosen() {
+    enableAutomaticControls(false);
+    selectMethod(false);
+}
+
+void OptionsDialog::OnAutoSaveChosen() {
+    enableAutomaticControls(true);
+    selectMethod(true);
+}
+
+void OptionsDialog::OnBmpFormatChosen() {
+    selectFormat(true);
+}
+
+void OptionsDialog::OnJpegFormatChosen() {
+    selectFormat(false);
+}
+
+void OptionsDialog::OnBrowseSaveFolder() {
+    // A cancelled dialog empties the box; the folder comes as the dialog gives it.
+    folder_box_->setText(
+        platform::dialogs().browseForFolder(this, kBrowseFolderTitle).value_or(QString()));
+}
+
+void OptionsDialog::OnOptionsSaveClick() {
+    bool written = true;
+    if (auto_button_->isChecked()) {
+        written &= settings::writeKey(settings::kMethodKey, settings::kAutomaticMethod);
+        written &= settings::writeKey(settings::kPathKey, folder_box_->text());
+        written &=
+            settings::writeKey(settings::kModeKey,
+                               bmp_button_->isChecked() ? settings::kBmpMode : settings::kJpegMode);
+    } else {
+        written &= settings::writeKey(settings::kMethodKey, QString());
+        written &= settings::writeKey(settings::kPathKey, settings::picturesFolderText());
+        written &= settings::writeKey(settings::kModeKey, settings::kJpegMode);
+    }
+    if (!written) {
+        platform::messageBox(
+            QStringLiteral("选项没有保存：无法写入文件“%1”。").arg(settings::configFilePath()),
+            platform::kMbIconStop, {}, this);
+    }
+    accept();
+}
+
+void OptionsDialog::OnOptionsExitClick() {
+    reject();
+}
+
+void OnMenuSaveOptions(QWidget* main_window) {
+    OptionsDialog dialog(main_window);
+    platform::dialogs().execModal(dialog);
+}
+
+void OnMenuHotKeyOptions(QWidget* main_window) {
+    OnMenuSaveOptions(main_window);
+}
+
+void OnMenuAdvancedOptions(QWidget* main_window) {
+    OnMenuSaveOptions(main_window);
+}
+
+}  // namespace shell
