@@ -123,7 +123,9 @@ void MainWindow::ChooseAndPlayRecording() {
     request.initial_folder = platform::runDirectory() + QLatin1Char('/') + kRecordingsFolderName;
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
-    platform::openWithDefaultAction(*chosen);
+    if (!platform::openWithDefaultAction(*chosen))
+        platform::messageBox(QStringLiteral("无法播放录象文件：\n%1").arg(*chosen),
+                             platform::kMbIconStop, {}, this);
 }
 
 // The button captures the window that comes to the front once the main window is out of the

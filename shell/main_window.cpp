@@ -124,12 +124,16 @@ void MainWindow::OnMainWindowResized() {
 }
 
 void MainWindow::OnMainWindowActivated() {
-    // A running recording ends when the main window comes back; the recorder hooks in here.
+    // A running recording ends when the main window comes back. A minimised window is not
+    // back: its activation is the late one of the closed save dialog, arriving after the
+    // start of the recording has minimised the window.
+    if (!isMinimized()) callSupplied(operations_.StopRecording);
 }
 
 void MainWindow::releaseWindowResources() {
     if (released_) return;
     released_ = true;
+    callSupplied(operations_.FinishRecordingBeforeExit);
     captures_->destroyOverlay();
     if (platform::HotKeys* keys = platform::services().hot_keys) {
         keys->unregisterHotKey(native_handle_, hot_keys_.FullScreenHotKeyId);

@@ -71,6 +71,7 @@ public:
     QWidget* client() const { return client_; }
     capture::ImageView* imageView() const { return image_view_; }
     QToolBar* toolbar() const { return toolbar_; }
+    QTimer* indicatorTimer() const { return indicator_timer_; }  // 时钟1
     // The toolbar's sixteen positions, separators included.
     QAction* toolbarPosition(int position) const;
     capture::Captures* captures() const { return captures_; }

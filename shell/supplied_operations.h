@@ -13,8 +13,11 @@ struct SuppliedOperations {
     std::function<void()> StartRecording;
     // The menu item 播放录象: makes sure "录象文件" exists, then ChooseAndPlayRecording.
     std::function<void()> PlayRecording;
-    // F5: ends a running recording.
+    // F5 and the main window's activation: ends a running recording.
     std::function<void()> StopRecording;
+    // The way out of the program (退出程序, 退出, the close button): ends a running recording
+    // and waits until its file is complete.
+    std::function<void()> FinishRecordingBeforeExit;
     // The last step of every capture: saves the picture or brings the window back to normal.
     std::function<void()> AutoSaveCapture;
     // SaveCanvasAs with the main window and MainCanvas: asks for a name and writes the picture.

@@ -1,0 +1,58 @@
+// The passes of one recording: grab the screen into a reused image, lay it out as a snapshot,
+// compare it row by row with the previous pass's snapshot and store the changed rows and the
+// pointer as a record in the frame buffer. Nothing is allocated per pass.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+
+#include "recording/format/frame_buffer.h"
+#include "recording/format/records.h"
+
+namespace platform {
+class ScreenSource;
+}
+
+namespace recording {
+
+class RecorderPacing;
+
+// Every record stores the pass's work in milliseconds plus this.
+inline constexpr int kDelayAddition_ms = 100;
+
+enum class PassResult {
+    kStored,             // a record was closed: rows changed or the pointer moved
+    kNothingChanged,     // no record
+    kGrabFailed,         // no picture this time; the previous snapshot stays
+    kScreenSizeChanged,  // the screen no longer has the recording's size; nothing stored
+};
+
+class FrameRecorder {
+  public:
+    // Snapshots of this screen; the first pass compares with an all-zero one. The buffer holds
+    // at least the largest record of the screen, so every record fits whole.
+    FrameRecorder(std::int32_t width_px, std::int32_t height_px, std::size_t buffer_capacity,
+                  format::FrameBuffer::FlushSink flush);
+
+    PassResult pass(platform::ScreenSource& screen, RecorderPacing& pacing);
+    // Hands the closed records to the flush sink (the last block of the recording).
+    void flushClosedRecords() { buffer_.flushClosedRecords(flush_); }
+
+    std::int32_t frameCount() const { return buffer_.frameCount(); }
+    const format::ScreenLayout& layout() const { return layout_; }
+    // The snapshot of the last pass (before any pass: all zero), header included.
+    platform::ByteView lastSnapshot() const { return previous_; }
+    const format::FrameBuffer& buffer() const { return buffer_; }
+
+  private:
+    format::ScreenLayout layout_;
+    format::FrameBuffer buffer_;
+    format::FrameBuffer::FlushSink flush_;
+    QImage grabbed_;
+    platform::Bytes previous_;
+    platform::Bytes current_;
+    std::int16_t previous_pointer_x_ = 0;
+    std::int16_t previous_pointer_y_ = 0;
+};
+
+}  // namespace recording

@@ -1,0 +1,121 @@
+#include "recording/recorder.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <cstring>
+
+#include "platform/screen_source.h"
+#include "platform/services.h"
+#include "recording/embedded_player.h"
+#include "recording/format/records.h"
+#include "recording/recording_busy_note.h"
+
+namespace recording {
+
+Recorder::Recorder(QObject* parent) : QObject(parent) {}
+
+Recorder::~Recorder() {
+    if (!worker_) return;
+    // The program is ending: nothing may be lost, so the file is finished before the worker's
+    // state goes. No event loop is needed for that; the worker waits for nothing.
+    stop_->request();
+    if (thread_.joinable()) thread_.join();
+    worker_.reset();
+    closeBusyNote();
+}
+
+std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
+                                                      RecordingResult* result) {
+    RecordingResult ignored;
+    RecordingResult& out = result ? *result : ignored;
+    out = RecordingResult{};
+    out.path = path.toStdString();
+    if (worker_) return LaunchRefusal::kWorkerRunning;
+
+    platform::ScreenSource* screen = screen_ ? screen_ : platform::services().screen;
+    const QSize size = screen->screenSize();
+    if (!format::isRecordableScreen(size.width(), size.height()))
+        return LaunchRefusal::kScreenNotRecordable;
+
+    stop_ = std::make_unique<StopSignal>();
+    RecordingJob job;
+    job.path = path.toStdString();
+    job.player = player_.data() ? player_ : embeddedPlayer();
+    job.screen = screen;
+    job.pacing = pacing_ ? pacing_ : &steady_pacing_;
+    job.stop = stop_.get();
+    job.width_px = size.width();
+    job.height_px = size.height();
+    job.frame_buffer_bytes = frame_buffer_bytes_;
+    auto worker = std::make_unique<RecordingWorker>(std::move(job));
+    if (!worker->createFile()) {
+        out = worker->result();
+        return LaunchRefusal::kCannotCreate;
+    }
+    worker_ = std::move(worker);
+    thread_ = std::thread(&Recorder::RecordingThreadEntry, this, worker_.get(), ++generation_);
+    return std::nullopt;
+}
+
+void Recorder::RequestRecorderStop() {
+    if (stop_) stop_->request();
+}
+
+// The worker thread: runs the recording, then tells the GUI thread, and ends. Both hand-overs
+// are queued calls; the worker goes on at once.
+void Recorder::RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker, int generation) {
+    worker->run([recorder, generation] {
+        QMetaObject::invokeMethod(
+            recorder, [recorder, generation] { recorder->showBusyNote(generation); },
+            Qt::QueuedConnection);
+    });
+    QMetaObject::invokeMethod(
+        recorder, [recorder, generation] { recorder->onWorkerEnded(generation); },
+        Qt::QueuedConnection);
+}
+
+void Recorder::onWorkerEnded(int generation) {
+    // waitForWorker may have been quicker, or this is the call of an earlier worker.
+    if (!worker_ || generation != generation_) return;
+    thread_.join();  // the thread has nothing left to do but end
+    const RecordingResult result = worker_->result();
+    worker_.reset();
+    stop_.reset();
+    closeBusyNote();
+    emit recordingEnded(result);
+}
+
+void Recorder::waitForWorker() {
+    if (!worker_) return;
+    showBusyNote(generation_);
+    QEventLoop loop;
+    connect(this, &Recorder::recordingEnded, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Recorder::showBusyNote(int generation) {
+    if (!worker_ || generation != generation_) return;  // late: that worker has ended
+    if (!busy_note_) busy_note_ = new RecordingBusyNote;
+    busy_note_->show();
+    if (!busy_cursor_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        busy_cursor_ = true;
+    }
+}
+
+void Recorder::closeBusyNote() {
+    if (busy_cursor_) {
+        QGuiApplication::restoreOverrideCursor();
+        busy_cursor_ = false;
+    }
+    if (busy_note_) {
+        busy_note_->close();
+        delete busy_note_.data();
+    }
+}
+
+QString errorText(int error_number) {
+    return error_number ? QString::fromLocal8Bit(std::strerror(error_number)) : QString();
+}
+
+}  // namespace recording

@@ -1,0 +1,147 @@
+#include "recording/recorder_control.h"
+
+#include <QTimer>
+
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "recording/format/records.h"
+#include "shell/main_window.h"
+
+namespace recording {
+
+namespace {
+
+QString fileText(const RecordingResult& result) {
+    QString text = QString::fromStdString(result.path);
+    if (const QString reason = errorText(result.error_number); !reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
+
+}  // namespace
+
+RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicator_timer)
+    : QObject(&main_window),
+      main_window_(main_window),
+      indicator_timer_(indicator_timer),
+      recording_icon_(QStringLiteral(":/icons/recording.png")) {
+    connect(&indicator_timer_, &QTimer::timeout, this, &RecorderControl::BlinkRecordingIcon);
+    connect(&recorder_, &Recorder::recordingEnded, this, &RecorderControl::onRecordingEnded);
+}
+
+QString RecorderControl::recordingFolder() const {
+    return platform::runDirectory() + QLatin1Char('/') + shell::kRecordingsFolderName;
+}
+
+void RecorderControl::ensureRecordingFolder() {
+    const QString folder = recordingFolder();
+    if (platform::findDirectoryEntry(folder, platform::kAttributeDirectory) !=
+        shell::kRecordingsFolderName)
+        platform::createFolder(folder);
+}
+
+void RecorderControl::StartRecording() {
+    ensureRecordingFolder();
+
+    const QSize screen = platform::services().screen->screenSize();
+    if (!format::isRecordableScreen(screen.width(), screen.height())) {
+        platform::messageBox(QStringLiteral("屏幕太大（%1 x %2 像素），无法录象：宽度不能超过 %3 像素。")
+                                 .arg(screen.width())
+                                 .arg(screen.height())
+                                 .arg(format::kMaxScreenWidthPx),
+                             platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+
+    platform::FileDialogRequest request;  // 通用对话框2
+    request.kind = platform::FileDialogRequest::Kind::Save;
+    request.owner = &main_window_;
+    request.title = QStringLiteral("请输入文件名");
+    request.file_name = QStringLiteral("未命名");
+    request.filter = QStringLiteral("录像文件(*.exe)|*.exe");
+    request.default_extension = QStringLiteral("exe");
+    request.initial_folder = recordingFolder();
+    const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
+    if (!chosen) return;
+
+    // One worker at a time: a recording still running is ended, and the file of the previous
+    // one is finished before the new one starts.
+    StopRecording();
+    recorder_.waitForWorker();
+
+    main_window_.showMinimized();
+    platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
+                                                       kMinimiseTimeout_ms);
+    indicator_timer_.start(kBlinkInterval_ms);
+    RecordingResult refused;
+    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
+        indicator_timer_.stop();
+        main_window_.showNormal();
+        const QString text = *refusal == LaunchRefusal::kCannotCreate
+                                 ? QStringLiteral("无法创建录象文件：\n%1").arg(fileText(refused))
+                                 : QStringLiteral("无法开始录象。");
+        platform::messageBox(text, platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+    recording_active_ = 1;
+}
+
+void RecorderControl::StopRecording() {
+    if (recording_active_ != 1) return;
+    recorder_.RequestRecorderStop();
+    indicator_timer_.stop();
+    recording_active_ = 0;
+    showIcon(false);
+}
+
+void RecorderControl::BlinkRecordingIcon() { showIcon(!icon_shown_); }
+
+void RecorderControl::showIcon(bool shown) {
+    icon_shown_ = shown;
+    main_window_.setWindowIcon(shown ? recording_icon_ : QIcon());
+}
+
+void RecorderControl::PlayRecording() {
+    ensureRecordingFolder();
+    main_window_.ChooseAndPlayRecording();
+}
+
+void RecorderControl::FinishRecordingBeforeExit() {
+    StopRecording();
+    recorder_.waitForWorker();
+}
+
+// A recording that ended without a stop from the user: the indicator goes, and the user
+// learns why.
+void RecorderControl::onRecordingEnded(const RecordingResult& result) {
+    switch (result.outcome) {
+        case RecordingOutcome::kFinished:
+            return;
+        case RecordingOutcome::kScreenSizeChanged:
+            StopRecording();
+            platform::messageBox(QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
+                                     .arg(QString::fromStdString(result.path)),
+                                 platform::kMbIconInformation, {}, &main_window_);
+            return;
+        case RecordingOutcome::kCannotCreate:
+        case RecordingOutcome::kWriteFailed:
+            StopRecording();
+            platform::messageBox(
+                QStringLiteral("录象文件无法写入，录象已停止：\n%1").arg(fileText(result)),
+                platform::kMbIconStop, {}, &main_window_);
+            return;
+    }
+}
+
+RecorderControl* attachRecorder(shell::MainWindow& main_window) {
+    auto* control = new RecorderControl(main_window, *main_window.indicatorTimer());
+    shell::SuppliedOperations& operations = main_window.operations();
+    operations.StartRecording = [control] { control->StartRecordingFromMenu(); };
+    operations.PlayRecording = [control] { control->PlayRecording(); };
+    operations.StopRecording = [control] { control->StopRecording(); };
+    operations.FinishRecordingBeforeExit = [control] { control->FinishRecordingBeforeExit(); };
+    return control;
+}
+
+}  // namespace recording

@@ -1,0 +1,87 @@
+// The recording worker: runs the passes of one recording on its own thread until it is told
+// to stop, then writes the last block, the trailer and the archive. The file is written
+// under a temporary name beside the chosen one and renamed when it is complete, so a
+// recording that fails leaves no half file that looks like a recording (and a recording that
+// replaces an existing file keeps that file until the new one is whole).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/bytes.h"
+#include "recording/format/recording_writer.h"
+
+namespace platform {
+class ScreenSource;
+}
+
+namespace recording {
+
+class FrameRecorder;
+class RecorderPacing;
+class StopSignal;
+
+inline constexpr int kWaitBetweenPasses_ms = 500;
+
+struct RecordingJob {
+    std::string path;  // the file chosen by the user
+    platform::ByteView player;
+    platform::ScreenSource* screen = nullptr;
+    RecorderPacing* pacing = nullptr;
+    StopSignal* stop = nullptr;
+    std::int32_t width_px = 0;  // the screen when the recording starts
+    std::int32_t height_px = 0;
+    // Frame buffer size; never less than the screen's largest record needs. 0: the usual
+    // size for the screen.
+    std::size_t frame_buffer_bytes = 0;
+};
+
+enum class RecordingOutcome {
+    kFinished,           // stopped on request; the file is complete
+    kScreenSizeChanged,  // ended by itself when the screen changed size; the file is complete
+    kCannotCreate,       // no file could be created; nothing was recorded
+    kWriteFailed,        // writing or completing the file failed; no file is left behind
+};
+
+struct RecordingResult {
+    RecordingOutcome outcome = RecordingOutcome::kFinished;
+    int error_number = 0;  // errno of a failed file operation
+    std::int32_t frame_count = 0;
+    std::string path;
+};
+
+class RecordingWorker {
+  public:
+    explicit RecordingWorker(RecordingJob job);
+    ~RecordingWorker();
+    RecordingWorker(const RecordingWorker&) = delete;
+    RecordingWorker& operator=(const RecordingWorker&) = delete;
+
+    // Before the thread starts: creates the file under its temporary name and writes the
+    // player. False when that fails; result() says why.
+    bool createFile();
+    // The worker thread: passes until the stop request (or a change of the screen's size or a
+    // failed write), then the finish. on_finishing runs on this thread when the finish
+    // begins; it must not wait for anything.
+    void run(const std::function<void()>& on_finishing);
+
+    const RecordingResult& result() const { return result_; }
+    const std::string& temporaryPath() const { return temporary_path_; }
+
+  private:
+    void flushBlock(platform::ByteView closed_records);
+    bool finishFile(FrameRecorder& frames);
+    void fail(RecordingOutcome outcome, int error_number);
+    void removeTemporaryFile();
+
+    RecordingJob job_;
+    std::string temporary_path_;
+    std::unique_ptr<format::RecordingFileWriter> writer_;
+    bool write_failed_ = false;
+    int write_error_ = 0;
+    RecordingResult result_;
+};
+
+}  // namespace recording

@@ -1,0 +1,320 @@
+// The recording worker on a scripted fake screen and clock: what it stores, the file it
+// leaves, and how it ends when the screen changes size or the file cannot be written.
+#include "recording/recording_worker.h"
+
+#include <sys/resource.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+#include "platform/date_time_text.h"
+#include "recording/embedded_player.h"
+#include "recording/format/block_codec.h"
+#include "recording/format/recording_reader.h"
+#include "recording/recorder_pacing.h"
+#include "support/recording_fixtures.h"
+#include "support/scripted_recording.h"
+
+namespace {
+
+namespace fmt = recording::format;
+using recording::RecordingOutcome;
+using testing_support::Shot;
+
+constexpr int kWork_ms = 40;  // each scripted pass's work: every record's delay is 140
+
+platform::Bytes readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return platform::Bytes(bytes.begin(), bytes.end());
+}
+
+struct Recorded {
+    recording::RecordingResult result;
+    int finishing_calls = 0;
+    std::vector<int> waits_ms;
+};
+
+// Runs one worker to its end on this thread.
+Recorded record(const QString& path, const std::vector<Shot>& shots, std::size_t buffer_bytes = 0) {
+    platform::FakeScreenSource screen;
+    testing_support::ScriptedPacing pacing(screen, shots, kWork_ms);
+    recording::StopSignal stop;
+    recording::RecordingJob job;
+    job.path = path.toStdString();
+    job.player = recording::embeddedPlayer();
+    job.screen = &screen;
+    job.pacing = &pacing;
+    job.stop = &stop;
+    job.width_px = shots.front().picture.width();
+    job.height_px = shots.front().picture.height();
+    job.frame_buffer_bytes = buffer_bytes;
+    recording::RecordingWorker worker(job);
+    Recorded out;
+    if (worker.createFile()) worker.run([&] { ++out.finishing_calls; });
+    out.result = worker.result();
+    out.waits_ms = pacing.waits_ms();
+    return out;
+}
+
+// What the recorder must have stored for these shots, made by the reference in the fixtures.
+testing_support::MadeRecording expected(const std::vector<Shot>& shots, std::size_t buffer_bytes = 0) {
+    std::vector<testing_support::Frame> frames;
+    for (const Shot& shot : shots)
+        frames.push_back({testing_support::snapshotOf(shot.picture),
+                          static_cast<std::int16_t>(shot.pointer.x()),
+                          static_cast<std::int16_t>(shot.pointer.y()), kWork_ms + 100});
+    return testing_support::recordFrames(shots.front().picture.width(),
+                                         shots.front().picture.height(), frames, buffer_bytes);
+}
+
+// The file parses, its blocks hold exactly the expected records, and it rebuilds the last
+// screen of the recording.
+void expectRecordingOf(const platform::Bytes& file, const testing_support::MadeRecording& made,
+                       const QImage& last_screen) {
+    const fmt::OpenedRecording opened = fmt::openRecording(file);
+    ASSERT_EQ(opened.error, fmt::ReadError::kNone);
+    const fmt::Recording& rec = opened.recording;
+    ASSERT_EQ(fmt::validateRecords(rec), fmt::ReadError::kNone);
+    const platform::ByteView player = recording::embeddedPlayer();
+    ASSERT_GE(file.size(), player.size());
+    EXPECT_TRUE(std::equal(player.begin(), player.end(), file.begin()));
+    EXPECT_EQ(rec.trailer.frame_count, made.frame_count);
+    EXPECT_EQ(rec.trailer.screen_header, made.trailer.screen_header);
+    ASSERT_EQ(rec.blocks.size(), made.raw_blocks.size());
+    for (std::size_t i = 0; i < rec.blocks.size(); ++i) {
+        const auto block = fmt::decompressBlock(rec.blocks[i], rec.max_block_bytes);
+        ASSERT_TRUE(block.has_value()) << "block " << i;
+        EXPECT_TRUE(*block == made.raw_blocks[i]) << "block " << i;
+    }
+    const auto rebuilt = fmt::rebuildScreen(rec, rec.trailer.frame_count);
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(last_screen));
+}
+
+std::uint32_t gradient(int x, int y) { return static_cast<std::uint32_t>((x * 5) << 8 | (y * 3)); }
+
+class RecordingWorkerTest : public ::testing::Test {
+protected:
+    QString target() const { return dir.filePath(QStringLiteral("录象.exe")); }
+    // Nothing but the finished recording (or nothing at all) in the folder.
+    QStringList folderEntries() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(RecordingWorkerTest, StoresChangedRowsAndPointerMovesAndNothingForIdlePasses) {
+    struct Case {
+        const char* name;
+        int width_px, height_px;
+    };
+    // 1366 pixels: rows of 4098 pixel bytes padded to 4100, the padding never compared.
+    for (const Case c : {Case{"64 x 48", 64, 48}, Case{"1366 x 6", 1366, 6}}) {
+        SCOPED_TRACE(c.name);
+        const int w = c.width_px, h = c.height_px;
+        // Black top half at first: those rows are no different from the all-zero start.
+        const QImage first = testing_support::paintedPicture(
+            w, h, [h](int x, int y) { return y < h / 2 ? 0u : gradient(x, y); });
+        QImage changed = first;
+        changed.setPixel(0, 0, 0xFFFFFFFFu);      // one row changed at both of its ends
+        changed.setPixel(w - 1, 0, 0xFF00FF00u);
+        changed.setPixel(w / 2, h - 1, 0xFF0000FFu);
+        const std::vector<Shot> shots = {
+            {first, QPoint(3, 4)},    // first pass: every row that is not black
+            {first, QPoint(3, 4)},    // nothing changed: no record
+            {first, QPoint(9, 2)},    // the pointer alone: a 10-byte record
+            {changed, QPoint(9, 2)},  // two rows changed
+            {changed, QPoint(9, 2)},  // nothing again
+        };
+        const QString path = dir.filePath(QString::fromUtf8(c.name) + QStringLiteral(".exe"));
+        const Recorded run = record(path, shots);
+        ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+        EXPECT_EQ(run.result.frame_count, 3);
+        EXPECT_EQ(run.finishing_calls, 1);
+        EXPECT_EQ(run.waits_ms, std::vector<int>(shots.size(), 500));
+        const testing_support::MadeRecording made = expected(shots);
+        ASSERT_EQ(made.frame_count, 3);
+        const platform::Bytes file = readFile(path);
+        expectRecordingOf(file, made, changed);
+
+        // The records one by one: h/2 spans, then the pointer alone, then two spans.
+        const fmt::Recording rec = fmt::openRecording(file).recording;
+        fmt::RecordStream stream(rec);
+        fmt::RecordView record;
+        std::vector<int> span_counts, pointers_x;
+        while (stream.next(record) == fmt::Step::kRecord) {
+            span_counts.push_back(record.span_count);
+            pointers_x.push_back(record.pointer_x);
+            EXPECT_EQ(record.delay_ms, 140);
+        }
+        EXPECT_EQ(span_counts, (std::vector<int>{h - h / 2, 0, 2}));
+        EXPECT_EQ(pointers_x, (std::vector<int>{3, 9, 9}));
+        EXPECT_TRUE(QFileInfo(path).isExecutable());
+    }
+    EXPECT_EQ(folderEntries().size(), 2);  // no temporary file is left
+}
+
+TEST_F(RecordingWorkerTest, BlackScreenWithThePointerAtTheOriginStoresNoBlockAtAll) {
+    const QImage black = testing_support::paintedPicture(32, 16, [](int, int) { return 0u; });
+    const Recorded run = record(target(), {{black, QPoint(0, 0)}, {black, QPoint(0, 0)}});
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    EXPECT_EQ(run.result.frame_count, 0);
+    const platform::Bytes file = readFile(target());
+    const fmt::FileParts parts = fmt::splitRecordingFile(file);
+    ASSERT_EQ(parts.error, fmt::ReadError::kNone);
+    EXPECT_EQ(parts.data.size(), fmt::kTrailerSize);  // the trailer follows the separator
+    const auto trailer = fmt::decodeTrailer(parts.data);
+    ASSERT_TRUE(trailer.has_value());
+    EXPECT_EQ(trailer->frame_count, 0);
+}
+
+TEST_F(RecordingWorkerTest, FinishingTimeIsTheLocalTimeOfFinishing) {
+    const QImage picture = testing_support::paintedPicture(8, 8, gradient);
+    const double before = platform::toOleDate(QDateTime::currentDateTime());
+    record(target(), {{picture, QPoint(1, 1)}});
+    const double after = platform::toOleDate(QDateTime::currentDateTime());
+    const fmt::Recording rec = fmt::openRecording(readFile(target())).recording;
+    EXPECT_GE(rec.trailer.finishing_time, before);
+    EXPECT_LE(rec.trailer.finishing_time, after);
+}
+
+TEST_F(RecordingWorkerTest, AFullBufferIsFlushedAsWholeRecordsAcrossManyBlocks) {
+    const int w = 64, h = 48;
+    std::vector<Shot> shots;
+    for (int i = 0; i < 80; ++i) {
+        shots.push_back({testing_support::paintedPicture(
+                             w, h,
+                             [i](int x, int y) -> std::uint32_t {
+                                 const bool square = x >= (i * 7) % 56 && x < (i * 7) % 56 + 8 &&
+                                                     y >= i % 40 && y < i % 40 + 8;
+                                 return square ? 0xFF0000u + static_cast<std::uint32_t>(i)
+                                               : gradient(x, y);
+                             }),
+                         QPoint(i * 3, i % 5 == 0 ? 0 : i)});
+    }
+    // Room for the screen's largest record and a little more: a flush every few records.
+    const std::size_t buffer_bytes = fmt::largestRecordSize(w, h) + 10 + 2000;
+    const Recorded run = record(target(), shots, buffer_bytes);
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    const testing_support::MadeRecording made = expected(shots, buffer_bytes);
+    ASSERT_GE(made.raw_blocks.size(), 4u);
+    expectRecordingOf(readFile(target()), made, shots.back().picture);
+}
+
+TEST_F(RecordingWorkerTest, AFullChangeOfA4kScreenIsStoredAsOneWholeRecord) {
+    const int w = 3840, h = 2160;
+    const QImage black = testing_support::paintedPicture(w, h, [](int, int) { return 0u; });
+    QImage full(w, h, QImage::Format_RGB32);
+    full.fill(0xFF204080u);
+    const Recorded run = record(target(), {{black, QPoint(0, 0)}, {full, QPoint(0, 0)}});
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    ASSERT_EQ(run.result.frame_count, 1);
+    // Larger than the classic 16,000,000-byte buffer: 10 + 2160 x (6 + 11,520).
+    const fmt::Recording rec = [&] {
+        static platform::Bytes file;
+        file = readFile(target());
+        return fmt::openRecording(file).recording;
+    }();
+    ASSERT_EQ(rec.blocks.size(), 1u);
+    const auto block = fmt::decompressBlock(rec.blocks[0], rec.max_block_bytes);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->size(), 24'896'170u);
+    EXPECT_EQ(fmt::validateRecords(rec), fmt::ReadError::kNone);
+    const auto rebuilt = fmt::rebuildScreen(rec, 1);
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(full));
+}
+
+TEST_F(RecordingWorkerTest, AScreenSizeChangeEndsTheRecordingWithACompleteFile) {
+    const QImage before = testing_support::paintedPicture(64, 48, gradient);
+    const QImage after = testing_support::paintedPicture(80, 60, gradient);
+    const std::vector<Shot> shots = {{before, QPoint(1, 1)}, {before, QPoint(2, 2)},
+                                     {after, QPoint(2, 2)}, {after, QPoint(3, 3)}};
+    const Recorded run = record(target(), shots);
+    EXPECT_EQ(run.result.outcome, RecordingOutcome::kScreenSizeChanged);
+    EXPECT_EQ(run.result.frame_count, 2);
+    EXPECT_EQ(run.finishing_calls, 1);
+    expectRecordingOf(readFile(target()), expected({shots[0], shots[1]}), before);
+}
+
+TEST_F(RecordingWorkerTest, AFileThatCannotBeCreatedIsReportedAndNothingRuns) {
+    const QString path = dir.filePath(QStringLiteral("no such folder/录象.exe"));
+    const QImage picture = testing_support::paintedPicture(8, 8, gradient);
+    const Recorded run = record(path, {{picture, QPoint()}});
+    EXPECT_EQ(run.result.outcome, RecordingOutcome::kCannotCreate);
+    EXPECT_EQ(run.result.error_number, ENOENT);
+    EXPECT_EQ(run.finishing_calls, 0);
+    EXPECT_TRUE(run.waits_ms.empty());
+    EXPECT_TRUE(folderEntries().isEmpty());
+}
+
+// The file size limit of the process makes the writes past it fail (EFBIG).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+TEST_F(RecordingWorkerTest, AFailedWriteLeavesNoHalfFileAndKeepsTheFileItWouldReplace) {
+    QFile old_file(target());
+    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+    old_file.write("an earlier recording");
+    old_file.close();
+
+    const int w = 64, h = 48;
+    std::vector<Shot> shots;
+    for (int i = 0; i < 30; ++i)  // noise: blocks that do not compress
+        shots.push_back({testing_support::paintedPicture(
+                             w, h,
+                             [i](int x, int y) {
+                                 return static_cast<std::uint32_t>((x * 7919 + y * 104729 + i * 31) *
+                                                                   2654435761u) >> 8;
+                             }),
+                         QPoint(i, i)});
+    recording::RecordingResult result;
+    {
+        const FileSizeLimit limit(recording::embeddedPlayer().size() + 20'000);
+        const Recorded run = record(target(), shots, fmt::largestRecordSize(w, h) + 10);
+        result = run.result;
+        EXPECT_EQ(run.finishing_calls, 1);
+    }
+    EXPECT_EQ(result.outcome, RecordingOutcome::kWriteFailed);
+    EXPECT_EQ(result.error_number, EFBIG);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("录象.exe")});
+    EXPECT_EQ(readFile(target()), platform::Bytes(std::string_view("an earlier recording").begin(),
+                                                  std::string_view("an earlier recording").end()));
+}
+
+TEST_F(RecordingWorkerTest, ACompleteRecordingReplacesAnExistingFile) {
+    QFile old_file(target());
+    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+    old_file.write("an earlier recording");
+    old_file.close();
+    const QImage picture = testing_support::paintedPicture(16, 16, gradient);
+    const std::vector<Shot> shots = {{picture, QPoint(5, 5)}};
+    ASSERT_EQ(record(target(), shots).result.outcome, RecordingOutcome::kFinished);
+    expectRecordingOf(readFile(target()), expected(shots), picture);
+    EXPECT_EQ(folderEntries().size(), 1);
+}
+
+}  // namespace
