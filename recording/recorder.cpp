@@ -75,7 +75,7 @@ void Recorder::RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker,
 }
 
 void Recorder::onWorkerEnded(int generation) {
-    // waitForWorker may have been quicker, or this is the call of an earlier worker.
+    // finishWorker may have been quicker, or this is the call of an earlier worker.
     if (!worker_ || generation != generation_) return;
     thread_.join();  // the thread has nothing left to do but end
     const RecordingResult result = worker_->result();
@@ -85,12 +85,15 @@ void Recorder::onWorkerEnded(int generation) {
     emit recordingEnded(result);
 }
 
-void Recorder::waitForWorker() {
+void Recorder::finishWorker() {
     if (!worker_) return;
+    stop_->request();
     showBusyNote(generation_);
-    QEventLoop loop;
-    connect(this, &Recorder::recordingEnded, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Not a nested QEventLoop: after QCoreApplication::exit (the way out of the program) such a
+    // loop returns at once. The worker's queued end wakes this wait.
+    while (worker_)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
 }
 
 void Recorder::showBusyNote(int generation) {

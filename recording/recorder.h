@@ -46,9 +46,9 @@ public:
 
     // A worker exists: recording, or finishing its file.
     bool isWorkerRunning() const { return worker_ != nullptr; }
-    // Waits until the worker has ended, with the busy note shown and without letting the user
-    // act meanwhile. The caller asks for the stop first.
-    void waitForWorker();
+    // Asks a worker that still records to stop and waits until it has ended, with the busy
+    // note shown and without letting the user act meanwhile.
+    void finishWorker();
 
     RecordingBusyNote* busyNote() const { return busy_note_; }
 

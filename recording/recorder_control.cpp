@@ -68,7 +68,7 @@ void RecorderControl::StartRecording() {
     // One worker at a time: a recording still running is ended, and the file of the previous
     // one is finished before the new one starts.
     StopRecording();
-    recorder_.waitForWorker();
+    recorder_.finishWorker();
 
     main_window_.showMinimized();
     platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
@@ -109,7 +109,7 @@ void RecorderControl::PlayRecording() {
 
 void RecorderControl::FinishRecordingBeforeExit() {
     StopRecording();
-    recorder_.waitForWorker();
+    recorder_.finishWorker();
 }
 
 // A recording that ended without a stop from the user: the indicator goes, and the user

@@ -39,12 +39,19 @@ inline platform::Bytes snapshotOf(const QImage& picture) {
                                    static_cast<std::size_t>(rgb32.bytesPerLine()));
 }
 
+// What the script does once every shot has had its pass.
+enum class AtTheEnd {
+    kRequestStop,  // as a user who stops at once
+    kWaitForStop,  // the last shot stays; the wait lasts until someone else requests the stop
+};
+
 class ScriptedPacing final : public recording::RecorderPacing {
 public:
-    // The screen shows shots[0] now; after pass i it shows shots[i + 1]; after the last shot's
-    // pass the stop is requested. Each pass's work takes work_ms.
-    ScriptedPacing(platform::FakeScreenSource& screen, std::vector<Shot> shots, int work_ms = 40)
-        : screen_(screen), shots_(std::move(shots)), work_ms_(work_ms) {
+    // The screen shows shots[0] now; after pass i it shows shots[i + 1]. Each pass's work
+    // takes work_ms.
+    ScriptedPacing(platform::FakeScreenSource& screen, std::vector<Shot> shots, int work_ms = 40,
+                   AtTheEnd at_the_end = AtTheEnd::kRequestStop)
+        : screen_(screen), shots_(std::move(shots)), work_ms_(work_ms), at_the_end_(at_the_end) {
         show(0);
     }
 
@@ -57,10 +64,12 @@ public:
         waits_ms_.push_back(wait_ms);
         ++passes_;
         if (after_pass_) after_pass_(passes_);
-        if (static_cast<std::size_t>(passes_) >= shots_.size())
+        if (static_cast<std::size_t>(passes_) < shots_.size())
+            show(passes_);
+        else if (at_the_end_ == AtTheEnd::kRequestStop)
             stop.request();
         else
-            show(passes_);
+            stop.waitFor(kHour_ms);  // only a stop request ends this wait
     }
 
     // Runs on the worker's thread after pass n (1-based), before the next shot is shown.
@@ -75,9 +84,12 @@ private:
         screen_.setPointer(shot.pointer);
     }
 
+    static constexpr int kHour_ms = 3'600'000;
+
     platform::FakeScreenSource& screen_;
     std::vector<Shot> shots_;
     int work_ms_;
+    AtTheEnd at_the_end_;
     std::int64_t now_ms_ = 1000;
     int passes_ = 0;
     std::vector<int> waits_ms_;

@@ -1,0 +1,287 @@
+// Starting, stopping and playing recordings from the main window, offscreen, with scripted
+// dialogs, the fake hot keys and a scripted fake screen.
+#include "recording/recorder_control.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "shell/main_toolbar.h"
+#include "shell/main_window.h"
+#include "support/fake_services.h"
+#include "support/recording_files.h"
+#include "support/scripted_dialogs.h"
+#include "support/scripted_recording.h"
+#include "support/test_folders.h"
+
+namespace {
+
+using testing_support::AtTheEnd;
+using testing_support::Shot;
+
+class RecorderControlTest : public ::testing::Test {
+protected:
+    RecorderControlTest() {
+        window.show();
+        QApplication::processEvents();
+    }
+
+    QString recordingsFolder() const { return folder.filePath(QStringLiteral("录象文件")); }
+    QString recordingPath(const char* name) const {
+        return recordingsFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+    }
+    // The screen the recording sees: these shots, then the last one until the stop.
+    void scriptScreen(std::vector<Shot> shots, AtTheEnd at_the_end = AtTheEnd::kWaitForStop) {
+        pacing = std::make_unique<testing_support::ScriptedPacing>(services.screen, std::move(shots),
+                                                                   40, at_the_end);
+        control->recorder().setPacing(pacing.get());
+    }
+    static Shot shot(std::uint32_t colour, QPoint pointer = {1, 1}) {
+        return {testing_support::paintedPicture(64, 48, [colour](int x, int) { return x < 32 ? colour : 0x336699u; }),
+                pointer};
+    }
+    void startRecordingInto(const char* name) {
+        dialogs.file_answers.push_back(recordingPath(name));
+        window.operations().StartRecording();
+    }
+    QTimer& timer() { return *window.indicatorTimer(); }
+    // Lets 时钟1 tick once, as it does every 500 ms while a recording runs.
+    void tick() {
+        bool ticked = false;
+        QEventLoop loop;
+        QObject::connect(&timer(), &QTimer::timeout, &loop, [&] {
+            ticked = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10'000, &loop, &QEventLoop::quit);  // against a hang only
+        loop.exec();
+        ASSERT_TRUE(ticked);
+    }
+    bool iconShown() { return !window.windowIcon().isNull(); }
+
+    testing_support::ProgramFolder folder;
+    testing_support::FakeServices services;
+    testing_support::ScriptedDialogs dialogs;
+    std::unique_ptr<testing_support::ScriptedPacing> pacing;
+    shell::MainWindow window;
+    recording::RecorderControl* control = recording::attachRecorder(window);
+};
+
+TEST_F(RecorderControlTest, CancellingTheSaveDialogStartsNothing) {
+    QDir(recordingsFolder()).removeRecursively();
+    dialogs.file_answers.push_back(std::nullopt);
+    window.OnMainToolbarClick(0);  // 开始录象
+
+    ASSERT_EQ(dialogs.file_requests.size(), 1u);
+    const platform::FileDialogRequest& request = dialogs.file_requests[0];
+    EXPECT_EQ(request.kind, platform::FileDialogRequest::Kind::Save);
+    EXPECT_EQ(request.title, QStringLiteral("请输入文件名"));
+    EXPECT_EQ(request.file_name, QStringLiteral("未命名"));
+    EXPECT_EQ(request.filter, QStringLiteral("录像文件(*.exe)|*.exe"));
+    EXPECT_EQ(request.default_extension, QStringLiteral("exe"));
+    EXPECT_EQ(request.initial_folder, recordingsFolder());
+    EXPECT_TRUE(QFileInfo(recordingsFolder()).isDir());  // made again before the dialog
+
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(control->recorder().isWorkerRunning());
+    EXPECT_TRUE(QDir(recordingsFolder()).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile) {
+    scriptScreen({shot(0xFF0000), shot(0x00FF00, {5, 6})});
+    startRecordingInto("a.exe");
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_TRUE(timer().isActive());
+    EXPECT_EQ(timer().interval(), 500);
+    EXPECT_EQ(control->RecordingActive(), 1);
+    EXPECT_FALSE(iconShown());
+    EXPECT_EQ(services.screen.hiddenWaits(), std::vector<platform::WindowHandle>{window.nativeHandle()});
+
+    // Each tick of 时钟1 turns the icon on or off.
+    tick();
+    EXPECT_TRUE(iconShown());
+    const QImage icon = window.windowIcon().pixmap(16, 16).toImage();
+    EXPECT_EQ(icon.size(), QSize(16, 16));
+    tick();
+    EXPECT_FALSE(iconShown());
+    tick();
+    EXPECT_TRUE(iconShown());
+
+    ASSERT_TRUE(services.hot_keys.press(platform::kVkF5));
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(iconShown());           // also when it was shown at the stop
+    EXPECT_TRUE(window.isMinimized());  // F5 leaves the window where it is
+
+    const auto ended = testing_support::waitForRecordingEnd(control->recorder());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kFinished);
+    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("a.exe")));
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(shot(0x00FF00).picture));
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(RecorderControlTest, TheWindowComingBackStopsTheRecordingButAMinimisedWindowsActivationDoesNot) {
+    // Without a recording neither F5 nor an activation changes anything.
+    services.hot_keys.press(platform::kVkF5);
+    window.OnMainWindowActivated();
+    EXPECT_EQ(control->RecordingActive(), 0);
+
+    scriptScreen({shot(0x123456)});
+    startRecordingInto("b.exe");
+    // The closed save dialog's activation arrives after the window has been minimised.
+    window.OnMainWindowActivated();
+    EXPECT_EQ(control->RecordingActive(), 1);
+
+    tick();
+    window.showNormal();
+    window.OnMainWindowActivated();
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(iconShown());
+    ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
+    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("b.exe"))));
+}
+
+TEST_F(RecorderControlTest, ExitingWhileRecordingFinishesTheFileFirst) {
+    struct Way {
+        const char* name;
+        std::function<void(shell::MainWindow&)> leave;
+    };
+    const Way ways[] = {{"close button", [](shell::MainWindow& w) { w.close(); }},
+                        {"ExitProgram", [](shell::MainWindow& w) {
+                             w.ExitProgram();
+                             // It ended the application's loop; the next tests need one again.
+                             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                             QCoreApplication::exec();
+                         }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        testing_support::ScriptedDialogs own_dialogs;
+        shell::MainWindow leaving;
+        recording::RecorderControl* own = recording::attachRecorder(leaving);
+        testing_support::ScriptedPacing hold(services.screen, {shot(0xABCDEF, {7, 7})}, 40,
+                                             AtTheEnd::kWaitForStop);
+        own->recorder().setPacing(&hold);
+        const QString path = recordingPath(way.name) + QStringLiteral(".exe");
+        own_dialogs.file_answers.push_back(path);
+        leaving.operations().StartRecording();
+        ASSERT_EQ(own->RecordingActive(), 1);
+
+        way.leave(leaving);
+        // Back from the way out: the worker is gone and its file is complete.
+        EXPECT_FALSE(own->recorder().isWorkerRunning());
+        EXPECT_EQ(own->RecordingActive(), 0);
+        EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(path)));
+    }
+}
+
+TEST_F(RecorderControlTest, ANewRecordingWaitsForThePreviousFileToBeFinished) {
+    scriptScreen({shot(0x111111)});
+    startRecordingInto("first.exe");
+    services.hot_keys.press(platform::kVkF5);
+    // The first worker is still finishing: its end has not reached this thread yet.
+    ASSERT_TRUE(control->recorder().isWorkerRunning());
+
+    window.showNormal();
+    scriptScreen({shot(0x222222)});
+    startRecordingInto("second.exe");
+    EXPECT_EQ(control->RecordingActive(), 1);
+    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("first.exe"))));
+
+    services.hot_keys.press(platform::kVkF5);
+    ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
+    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("second.exe"))));
+}
+
+TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
+    // A file that cannot be created: the window comes back and nothing runs.
+    scriptScreen({shot(0x444444)});
+    dialogs.file_answers.push_back(folder.filePath(QStringLiteral("no such folder/x.exe")));
+    window.operations().StartRecording();
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(timer().isActive());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such folder/x.exe")));
+
+    // A screen that changes size ends the recording with a complete file, and says so.
+    const Shot small = shot(0x555555);
+    const Shot larger = {testing_support::paintedPicture(80, 60, [](int, int) { return 0x777777u; }), {1, 1}};
+    scriptScreen({small, larger});
+    startRecordingInto("resized.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    const auto ended = testing_support::waitForRecordingEnd(control->recorder());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kScreenSizeChanged);
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].flags, platform::kMbIconInformation);
+    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("resized.exe")));
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(small.picture));
+
+    // A screen too wide for the file's 16-bit fields is refused before any dialog.
+    services.screen.setScreen(QImage(10'923, 2, QImage::Format_RGB32));
+    const std::size_t requests = dialogs.file_requests.size();
+    window.operations().StartRecording();
+    EXPECT_EQ(dialogs.file_requests.size(), requests);
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].flags, platform::kMbIconStop);
+    EXPECT_EQ(control->RecordingActive(), 0);
+}
+
+TEST_F(RecorderControlTest, PlayingARecordingStartsTheChosenFileAsAProgram) {
+    // The menu item makes the folder again; the toolbar's button only points the dialog at it.
+    QDir(recordingsFolder()).removeRecursively();
+    dialogs.file_answers.push_back(std::nullopt);
+    window.OnMainToolbarClick(1);
+    EXPECT_FALSE(QFileInfo::exists(recordingsFolder()));
+    dialogs.file_answers.push_back(std::nullopt);
+    window.operations().PlayRecording();
+    EXPECT_TRUE(QFileInfo(recordingsFolder()).isDir());
+    ASSERT_EQ(dialogs.file_requests.size(), 2u);
+    for (const platform::FileDialogRequest& request : dialogs.file_requests) {
+        EXPECT_EQ(request.kind, platform::FileDialogRequest::Kind::Open);
+        EXPECT_TRUE(request.title.isEmpty());
+        EXPECT_TRUE(request.file_name.isEmpty());
+        EXPECT_EQ(request.filter, QStringLiteral("录象文件(*.exe)|*.exe"));
+        EXPECT_EQ(request.default_extension, QStringLiteral("exe"));
+        EXPECT_EQ(request.initial_folder, recordingsFolder());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A program chosen in the dialog runs on its own (here one that leaves a mark).
+    const QString marker = folder.filePath(QStringLiteral("played"));
+    const QString program = recordingPath("plays.exe");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    dialogs.file_answers.push_back(program);
+    window.operations().PlayRecording();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(marker) && waited.elapsed() < 30'000) QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // One that cannot be started is explained.
+    dialogs.file_answers.push_back(recordingPath("gone.exe"));
+    window.operations().PlayRecording();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+}
+
+}  // namespace
