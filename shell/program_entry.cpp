@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "capture/auto_save.h"
+#include "capture/image_view.h"
+#include "capture/save_as.h"
 #include "recording/recorder_control.h"
 #include "shell/main_window.h"
 
@@ -10,6 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("qinghe"));
     shell::MainWindow window;
     recording::attachRecorder(window);
+    platform::Canvas& main_canvas = *window.imageView()->mainCanvas();
+    window.operations().AutoSaveCapture = [&] { capture::AutoSaveCapture(&window, main_canvas); };
+    window.operations().SaveMainCanvasAs = [&] { capture::SaveCanvasAs(&window, main_canvas); };
     if (QScreen* screen = QApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
