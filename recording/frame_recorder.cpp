@@ -1,6 +1,7 @@
 #include "recording/frame_recorder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/bmp.h"
@@ -25,8 +26,8 @@ FrameRecorder::FrameRecorder(std::int32_t width_px, std::int32_t height_px,
       buffer_(std::max(buffer_capacity,
                        format::largestRecordSize(width_px, height_px) + format::kRecordHeaderSize)),
       flush_(std::move(flush)),
-      previous_(platform::bmp::blankSnapshot(width_px, height_px)),
-      current_(previous_) {}
+      snapshot_(platform::bmp::blankSnapshot(width_px, height_px)),
+      row_(platform::bmp::fileSize(width_px, 1)) {}
 
 PassResult FrameRecorder::pass(platform::ScreenSource& screen, RecorderPacing& pacing) {
     const std::int64_t pass_start_ms = pacing.tickMs();
@@ -34,17 +35,17 @@ PassResult FrameRecorder::pass(platform::ScreenSource& screen, RecorderPacing& p
     const std::int16_t pointer_x = low16(pointer.x());
     const std::int16_t pointer_y = low16(pointer.y());
 
-    if (!screen.grabScreenInto(grabbed_)) return PassResult::kGrabFailed;
-    if (grabbed_.width() != layout_.width_px || grabbed_.height() != layout_.height_px)
+    const int target = latest_grab_ == 0 ? 1 : 0;
+    QImage& grabbed = grabs_[target];
+    if (!screen.grabScreenInto(grabbed)) return PassResult::kGrabFailed;
+    if (grabbed.width() != layout_.width_px || grabbed.height() != layout_.height_px)
         return PassResult::kScreenSizeChanged;
-    if (grabbed_.format() != QImage::Format_RGB32 && grabbed_.format() != QImage::Format_ARGB32)
-        grabbed_ = grabbed_.convertToFormat(QImage::Format_RGB32);
-    platform::bmp::fillFromBgrx(current_.data(), grabbed_.constBits(), layout_.width_px,
-                                layout_.height_px,
-                                static_cast<std::size_t>(grabbed_.bytesPerLine()));
-
+    if (grabbed.format() != QImage::Format_RGB32 && grabbed.format() != QImage::Format_ARGB32)
+        grabbed = grabbed.convertToFormat(QImage::Format_RGB32);
     const int span_count =
-        format::appendChangedRows(previous_, current_, layout_, buffer_, flush_);
+        storeChangedRows(grabbed, latest_grab_ >= 0 ? &grabs_[latest_grab_] : nullptr);
+    latest_grab_ = target;
+
     PassResult result = PassResult::kNothingChanged;
     if (span_count > 0 || pointer_x != previous_pointer_x_ || pointer_y != previous_pointer_y_) {
         const auto delay_ms =
@@ -54,9 +55,33 @@ PassResult FrameRecorder::pass(platform::ScreenSource& screen, RecorderPacing& p
         previous_pointer_y_ = pointer_y;
         result = PassResult::kStored;
     }
-    // The next grab overwrites every pixel byte of current_, so swapping stands for a copy.
-    std::swap(previous_, current_);
     return result;
+}
+
+// Bottom row first, as the snapshot stores them. Before the first grab every row counts as
+// changed and is compared with the all-zero starting snapshot.
+int FrameRecorder::storeChangedRows(const QImage& grabbed, const QImage* previous_grab) {
+    const auto width = static_cast<std::size_t>(layout_.width_px);
+    const std::size_t pixel_bytes = width * 3;
+    std::uint8_t* const row_pixels = row_.data() + format::kScreenHeaderSize;
+    int span_count = 0;
+    for (std::int32_t stored = 0; stored < layout_.height_px; ++stored) {
+        const int y = layout_.height_px - 1 - stored;
+        const std::uint8_t* line = grabbed.constScanLine(y);
+        if (previous_grab && std::memcmp(line, previous_grab->constScanLine(y), width * 4) == 0)
+            continue;
+        platform::bmp::fillFromBgrx(row_.data(), line, layout_.width_px, 1, width * 4);
+        const std::size_t start =
+            format::kScreenHeaderSize + static_cast<std::size_t>(stored) * layout_.row_bytes;
+        const auto stretch = format::findChangedStretch(snapshot_.data() + start, row_pixels, pixel_bytes);
+        if (!stretch) continue;  // only the unused fourth bytes differed
+        const std::size_t length = stretch->last - stretch->first + 1;
+        const std::uint8_t* changed = row_pixels + stretch->first;
+        buffer_.appendSpan(static_cast<std::int32_t>(start + stretch->first + 1), changed, length, flush_);
+        std::memcpy(snapshot_.data() + start + stretch->first, changed, length);
+        ++span_count;
+    }
+    return span_count;
 }
 
 }  // namespace recording

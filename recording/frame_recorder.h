@@ -1,6 +1,10 @@
-// The passes of one recording: grab the screen into a reused image, lay it out as a snapshot,
-// compare it row by row with the previous pass's snapshot and store the changed rows and the
-// pointer as a record in the frame buffer. Nothing is allocated per pass.
+// The passes of one recording: grab the screen, compare it row by row with the previous pass's
+// snapshot and store the changed stretch of every changed row, and the pointer, as a record in
+// the frame buffer. Nothing is allocated per pass.
+//
+// The grabs alternate between two reused images, and a row whose grabbed pixels equal the
+// previous grab's is known unchanged without laying it out as snapshot bytes: only changed
+// rows are converted. The snapshot of the last pass is kept up to date from them.
 #pragma once
 
 #include <QImage>
@@ -41,16 +45,19 @@ class FrameRecorder {
     std::int32_t frameCount() const { return buffer_.frameCount(); }
     const format::ScreenLayout& layout() const { return layout_; }
     // The snapshot of the last pass (before any pass: all zero), header included.
-    platform::ByteView lastSnapshot() const { return previous_; }
+    platform::ByteView lastSnapshot() const { return snapshot_; }
     const format::FrameBuffer& buffer() const { return buffer_; }
 
   private:
     format::ScreenLayout layout_;
     format::FrameBuffer buffer_;
     format::FrameBuffer::FlushSink flush_;
-    QImage grabbed_;
-    platform::Bytes previous_;
-    platform::Bytes current_;
+    int storeChangedRows(const QImage& grabbed, const QImage* previous_grab);
+
+    QImage grabs_[2];
+    int latest_grab_ = -1;      // index into grabs_ of the last pass's grab; -1 before any
+    platform::Bytes snapshot_;  // the last pass's snapshot
+    platform::Bytes row_;       // one grabbed row laid out as a snapshot of height 1
     std::int16_t previous_pointer_x_ = 0;
     std::int16_t previous_pointer_y_ = 0;
 };
