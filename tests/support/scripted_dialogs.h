@@ -9,6 +9,11 @@
 
 #include "platform/dialogs.h"
 
+// GCC 12 takes the optional answers below for maybe uninitialised once they are inlined into
+// a test (a known false positive of std::optional<QString>).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace testing_support {
 
 struct ShownMessage {
@@ -66,3 +71,5 @@ public:
 };
 
 }  // namespace testing_support
+
+#pragma GCC diagnostic pop
