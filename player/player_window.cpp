@@ -14,28 +14,24 @@ namespace player {
 
 namespace fmt = recording::format;
 
-// Hands the worker's updates to the GUI thread as queued calls; never waits for it. A call
-// whose window is gone is dropped by Qt with the window.
+// Hands the worker's updates to the GUI thread without waiting for it: they go into the
+// window's mailbox (a std::mutex, which ThreadSanitizer sees), and a queued call asks the
+// window to collect them.
 class PlayerWindow::QueuedSink final : public PlaybackSink {
   public:
     QueuedSink(PlayerWindow* window, int generation) : window_(window), generation_(generation) {}
 
     void frameShown(ShownFrame frame) override {
-        QMetaObject::invokeMethod(
-            window_,
-            [w = window_, g = generation_, f = std::move(frame)] { w->onFrameShown(g, f); },
-            Qt::QueuedConnection);
+        post({PlaybackUpdate::kFrame, generation_, std::move(frame)});
     }
-    void ranOut() override {
-        QMetaObject::invokeMethod(
-            window_, [w = window_, g = generation_] { w->onRanOut(g); }, Qt::QueuedConnection);
-    }
-    void damaged() override {
-        QMetaObject::invokeMethod(
-            window_, [w = window_, g = generation_] { w->onDamaged(g); }, Qt::QueuedConnection);
-    }
+    void ranOut() override { post({PlaybackUpdate::kRanOut, generation_, {}}); }
+    void damaged() override { post({PlaybackUpdate::kDamaged, generation_, {}}); }
 
   private:
+    void post(PlaybackUpdate update) {
+        if (window_->mailbox_.post(std::move(update)))
+            QMetaObject::invokeMethod(window_, "drainPlaybackUpdates", Qt::QueuedConnection);
+    }
     PlayerWindow* window_;
     int generation_;
 };
@@ -90,6 +86,22 @@ void PlayerWindow::stopWorker() {
     if (worker_) worker_->stopAndJoin();
     worker_.reset();
     sink_.reset();
+}
+
+void PlayerWindow::drainPlaybackUpdates() {
+    for (const PlaybackUpdate& update : mailbox_.take()) {
+        switch (update.kind) {
+            case PlaybackUpdate::kFrame:
+                onFrameShown(update.generation, update.frame);
+                break;
+            case PlaybackUpdate::kRanOut:
+                onRanOut(update.generation);
+                break;
+            case PlaybackUpdate::kDamaged:
+                onDamaged(update.generation);
+                break;
+        }
+    }
 }
 
 bool PlayerWindow::LoadRecording(const QString& path) {

@@ -12,6 +12,7 @@
 #include "player/control_panel.h"
 #include "player/frame_view.h"
 #include "player/playback_control.h"
+#include "player/playback_mailbox.h"
 #include "player/playback_worker.h"
 
 namespace player {
@@ -66,6 +67,8 @@ class PlayerWindow : public QWidget {
   private:
     class QueuedSink;
 
+    Q_INVOKABLE void drainPlaybackUpdates();
+
     void DockControlPanel();
     void PlaceStatusBar();
     void CentreFramePanel();
@@ -92,6 +95,7 @@ class PlayerWindow : public QWidget {
     platform::Bytes file_bytes_;
     recording::format::Recording recording_;
     PlaybackControl control_;
+    PlaybackMailbox mailbox_;
     std::unique_ptr<QueuedSink> sink_;
     std::unique_ptr<PlaybackWorker> worker_;
     int generation_ = 0;
