@@ -180,24 +180,26 @@ void PlayerWindow::PlaceStatusBar() {
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    const bool press = type == QEvent::MouseButtonPress;
-    const bool release = type == QEvent::MouseButtonRelease;
-    const bool left =
-        (press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool left = mouse->button() == Qt::LeftButton;
+    const bool press = left && type == QEvent::MouseButtonPress;
+    const bool release = left && type == QEvent::MouseButtonRelease;
     if (watched == panel_->title_strip) {
         // DragControlPanel: the panel follows the mouse while the button is down; the status
         // strip joins it when the button is released.
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (left && press) {
+        if (press) {
             dragging_panel_ = true;
             drag_start_ = mouse->globalPosition().toPoint() - panel_->pos();
         } else if (type == QEvent::MouseMove && dragging_panel_) {
             panel_->move(mouse->globalPosition().toPoint() - drag_start_);
-        } else if (left && release && dragging_panel_) {
+        } else if (release && dragging_panel_) {
             dragging_panel_ = false;
             PlaceStatusBar();
         }
-    } else if (watched == panel_->slider && left) {
+    } else if (watched == panel_->slider) {
         if (press) StopForSliderSeek();
         // After the slider has taken the release, so that its position is final.
         if (release)

@@ -54,7 +54,6 @@ class PlayerWindow : public QWidget {
     FrameView* frameView() const { return frame_view_; }
     ControlPanel* panel() const { return panel_; }
     StatusStrip* statusStrip() const { return status_; }
-    QTimer* finishTimer() const { return finish_timer_; }
 
   signals:
     // The player is over (0 after "播放完毕" or the close button, 1 after an error message).
