@@ -1,0 +1,191 @@
+#include "recording/format/recording_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "recording/format/block_codec.h"
+#include "recording/format/frame_buffer.h"
+
+namespace recording::format {
+namespace {
+
+using platform::readLe16;
+using platform::readLe32;
+
+ByteView asBytes(std::string_view text) {
+    return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// Offset of the first occurrence of needle in haystack at or after `from`, or npos. memmem
+// reads the separator from its one copy in memory, which keeps the compiler from folding it
+// into instruction immediates (the player must hold these bytes exactly once).
+std::size_t find(ByteView haystack, const char* needle, std::size_t from) {
+    if (from > haystack.size() || haystack.size() - from < kSeparatorSize)
+        return std::string_view::npos;
+    const void* hit =
+        memmem(haystack.data() + from, haystack.size() - from, needle, kSeparatorSize);
+    if (!hit) return std::string_view::npos;
+    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - haystack.data());
+}
+
+bool endsWith(ByteView bytes, ByteView tail) {
+    return bytes.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(),
+                      bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+}  // namespace
+
+FileParts splitRecordingFile(ByteView file) {
+    FileParts parts;
+    parts.error = ReadError::kNotARecording;
+    const std::size_t player_marker = find(file, kFileSeparatorText, 0);
+    if (player_marker == std::string_view::npos) return parts;
+    const std::size_t data_separator =
+        find(file, kFileSeparatorText, player_marker + kSeparatorSize);
+    if (data_separator == std::string_view::npos) return parts;
+
+    const ByteView archive = asBytes(kArchiveText);
+    const std::size_t tail_size = kSeparatorSize + archive.size();
+    const std::size_t data_start = data_separator + kSeparatorSize;
+    if (file.size() < data_start + tail_size || !endsWith(file, archive) ||
+        find(file, kFileSeparatorText, file.size() - tail_size) != file.size() - tail_size)
+        return parts;
+
+    parts.error = ReadError::kNone;
+    parts.player = file.first(data_separator);
+    parts.data = file.subspan(data_start, file.size() - tail_size - data_start);
+    parts.archive = file.last(archive.size());
+    return parts;
+}
+
+OpenedRecording readDataPart(ByteView data) {
+    OpenedRecording opened;
+    opened.error = ReadError::kDamaged;
+    if (data.size() < kTrailerSize) return opened;
+    const ByteView region = data.first(data.size() - kTrailerSize);
+    Recording& recording = opened.recording;
+
+    // Every block is followed by "||||||"; a block never contains '|' (block_codec.h), so the
+    // first separator after a block's start is the one that ends it.
+    for (std::size_t pos = 0; pos < region.size();) {
+        const std::size_t end = find(region, kBlockSeparatorText, pos);
+        if (end == std::string_view::npos || end == pos) return opened;
+        recording.blocks.push_back(region.subspan(pos, end - pos));
+        pos = end + kSeparatorSize;
+    }
+
+    recording.trailer = *decodeTrailer(data.last(kTrailerSize));
+    const auto screen = screenLayoutOf(recording.trailer);
+    if (!screen || recording.trailer.frame_count < 0) return opened;
+    recording.screen = *screen;
+    recording.max_block_bytes = frameBufferCapacity(screen->width_px, screen->height_px);
+    opened.error = ReadError::kNone;
+    return opened;
+}
+
+OpenedRecording openRecording(ByteView file) {
+    const FileParts parts = splitRecordingFile(file);
+    if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
+    return readDataPart(parts.data);
+}
+
+Step RecordCursor::next(RecordView& record) {
+    const std::size_t size = block_.size();
+    if (pos_ >= size) return Step::kEnd;
+    if (size - pos_ < kRecordHeaderSize) return Step::kDamaged;
+    const std::uint8_t* header = block_.data() + pos_;
+    RecordView view;
+    view.pointer_x = static_cast<std::int16_t>(readLe16(header));
+    view.pointer_y = static_cast<std::int16_t>(readLe16(header + 2));
+    view.delay_ms = static_cast<std::int32_t>(readLe32(header + 4));
+    view.span_count =
+        std::max(0, static_cast<int>(static_cast<std::int16_t>(readLe16(header + 8))));
+
+    const std::size_t spans_start = pos_ + kRecordHeaderSize;
+    std::size_t pos = spans_start;
+    for (int i = 0; i < view.span_count; ++i) {
+        if (size - pos < kSpanHeaderSize) return Step::kDamaged;
+        const auto position = static_cast<std::int32_t>(readLe32(block_.data() + pos));
+        const auto length = static_cast<std::int16_t>(readLe16(block_.data() + pos + 4));
+        if (length < 1 || position <= static_cast<std::int32_t>(kScreenHeaderSize))
+            return Step::kDamaged;
+        const auto first = static_cast<std::size_t>(position) - 1;
+        const auto count = static_cast<std::size_t>(length);
+        if (first > canvas_bytes_ || canvas_bytes_ - first < count) return Step::kDamaged;
+        if (size - pos - kSpanHeaderSize < count) return Step::kDamaged;
+        pos += kSpanHeaderSize + count;
+    }
+    view.spans = block_.subspan(spans_start, pos - spans_start);
+    pos_ = pos;
+    record = view;
+    return Step::kRecord;
+}
+
+Step RecordStream::next(RecordView& record) {
+    if (damaged_) return Step::kDamaged;
+    for (;;) {
+        const Step step = cursor_.next(record);
+        if (step == Step::kRecord) {
+            ++records_read_;
+            return step;
+        }
+        if (step == Step::kDamaged || next_block_ >= recording_.blocks.size()) {
+            damaged_ = step == Step::kDamaged;
+            return step;
+        }
+        auto block = decompressBlock(recording_.blocks[next_block_++], recording_.max_block_bytes);
+        if (!block) {
+            damaged_ = true;
+            return Step::kDamaged;
+        }
+        block_ = std::move(*block);
+        cursor_ = RecordCursor(block_, recording_.screen.canvas_bytes);
+    }
+}
+
+ReadError validateRecords(const Recording& recording) {
+    RecordStream stream(recording);
+    RecordView record;
+    Step step;
+    while ((step = stream.next(record)) == Step::kRecord) {
+    }
+    if (step == Step::kDamaged || stream.recordsRead() != recording.trailer.frame_count)
+        return ReadError::kDamaged;
+    return ReadError::kNone;
+}
+
+Bytes blankCanvas(const Recording& recording) {
+    Bytes canvas(recording.screen.canvas_bytes, 0);
+    std::memcpy(canvas.data(), recording.trailer.screen_header.data(), kScreenHeaderSize);
+    return canvas;
+}
+
+void clearCanvasPixels(Bytes& canvas) {
+    if (canvas.size() > kScreenHeaderSize)
+        std::memset(canvas.data() + kScreenHeaderSize, 0, canvas.size() - kScreenHeaderSize);
+}
+
+void applyRecord(const RecordView& record, std::uint8_t* canvas) {
+    const std::uint8_t* p = record.spans.data();
+    for (int i = 0; i < record.span_count; ++i) {
+        const std::size_t first = readLe32(p) - 1;
+        const std::size_t length = readLe16(p + 4);
+        std::memcpy(canvas + first, p + kSpanHeaderSize, length);
+        p += kSpanHeaderSize + length;
+    }
+}
+
+std::optional<Bytes> rebuildScreen(const Recording& recording, std::int32_t frame) {
+    Bytes canvas = blankCanvas(recording);
+    RecordStream stream(recording);
+    RecordView record;
+    for (std::int32_t n = 0; n < frame; ++n) {
+        if (stream.next(record) != Step::kRecord) return std::nullopt;
+        applyRecord(record, canvas.data());
+    }
+    return canvas;
+}
+
+}  // namespace recording::format

@@ -1,0 +1,247 @@
+// The playback worker on a virtual clock: frame timing, seeking, pausing and stopping.
+#include "player/playback_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "player/frame_image.h"
+#include "support/recording_fixtures.h"
+
+namespace {
+
+namespace fmt = recording::format;
+using namespace player;
+using platform::Bytes;
+
+// Sleeps take no real time: they move the clock on.
+class VirtualClock final : public PlaybackClock {
+  public:
+    std::int64_t nowMs() override { return now_ms_.load(); }
+    bool sleepMs(std::int32_t duration_ms, PlaybackControl& control) override {
+        if (control.stopRequested()) return false;
+        if (duration_ms > 0) now_ms_ += duration_ms;
+        return !control.stopRequested();
+    }
+
+  private:
+    std::atomic<std::int64_t> now_ms_{0};
+};
+
+struct Event {
+    enum Kind { kFrame, kRanOut, kDamaged } kind = kFrame;
+    ShownFrame frame;
+    std::int64_t at_ms = 0;
+};
+
+class RecordingSink final : public PlaybackSink {
+  public:
+    explicit RecordingSink(PlaybackClock& clock) : clock_(clock) {}
+    std::function<void(const ShownFrame&)> on_frame;  // runs on the worker's thread
+
+    void frameShown(ShownFrame frame) override {
+        if (on_frame) on_frame(frame);
+        push(Event::kFrame, std::move(frame));
+    }
+    void ranOut() override { push(Event::kRanOut); }
+    void damaged() override { push(Event::kDamaged); }
+
+    std::vector<Event> events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    void waitForEvents(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return events_.size() >= count; });
+    }
+
+  private:
+    void push(Event::Kind kind, ShownFrame frame = ShownFrame()) {
+        Event event;
+        event.kind = kind;
+        event.frame = std::move(frame);
+        event.at_ms = clock_.nowMs();
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back(std::move(event));
+        }
+        changed_.notify_all();
+    }
+    PlaybackClock& clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> events_;
+};
+
+// A recording of the frames of a 32 x 24 screen, in small blocks.
+struct Fixture {
+    explicit Fixture(int count) : Fixture(testing_support::movingSquareFrames(32, 24, count)) {}
+    explicit Fixture(const std::vector<testing_support::Frame>& frames) {
+        made = testing_support::recordFrames(32, 24, frames, 3'000);
+        file = testing_support::assemble(made, testing_support::fakePlayer());
+        auto opened = fmt::openRecording(file);
+        EXPECT_EQ(opened.error, fmt::ReadError::kNone);
+        recording = opened.recording;
+    }
+    QImage expectedImage(std::int32_t frame) const {
+        const Bytes canvas = *fmt::rebuildScreen(recording, frame);
+        return frameImage(canvas.data(), recording.screen);
+    }
+    testing_support::MadeRecording made;
+    Bytes file;
+    fmt::Recording recording;
+    PlaybackControl control;
+    VirtualClock clock;
+    RecordingSink sink{clock};
+};
+
+std::vector<std::int64_t> frameTimes(const std::vector<Event>& events) {
+    std::vector<std::int64_t> times;
+    for (const Event& e : events)
+        if (e.kind == Event::kFrame) times.push_back(e.at_ms);
+    return times;
+}
+
+TEST(PlaybackWorkerTest, FramesFollowAtTheirDelayForEachSpeed) {
+    struct Row {
+        std::int64_t speed_counter;
+        std::int64_t gap_ms;  // delay 150: 400 at 1x, 300 at 2x and at 4x
+        int factor;
+    };
+    for (const Row& row : {Row{1, 400, 1}, Row{2, 300, 2}, Row{3, 300, 4}}) {
+        std::vector<testing_support::Frame> frames = testing_support::movingSquareFrames(32, 24, 4);
+        for (auto& frame : frames) frame.delay_ms = 150;
+        Fixture f(frames);
+
+        f.control.setSpeedCounter(row.speed_counter);
+        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+        worker.run();
+        const auto events = f.sink.events();
+        const auto times = frameTimes(events);
+        ASSERT_EQ(times.size(), 4u);
+        for (std::size_t i = 1; i < times.size(); ++i)
+            EXPECT_EQ(times[i] - times[i - 1], row.gap_ms) << row.speed_counter;
+        EXPECT_EQ(events.back().kind, Event::kRanOut);
+        EXPECT_EQ(events.back().at_ms - times.back(), row.gap_ms);
+        EXPECT_EQ(events.front().frame.speed_factor, row.factor);
+    }
+}
+
+TEST(PlaybackWorkerTest, ShowsEveryFrameAsRecordedWithItsPointerAndNumber) {
+    Fixture f(6);
+    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    worker.run();
+    const auto events = f.sink.events();
+    ASSERT_EQ(events.size(), 7u);
+    for (int k = 1; k <= 6; ++k) {
+        const ShownFrame& frame = events[k - 1].frame;
+        EXPECT_EQ(frame.current_frame, k);
+        EXPECT_EQ(frame.frame_count, 6);
+        EXPECT_EQ(frame.cursor_x, (k - 1) * 3);
+        EXPECT_EQ(frame.cursor_y, (k - 1) * 2);
+        EXPECT_FALSE(frame.paused_at_target);
+        EXPECT_EQ(frame.image, f.expectedImage(k)) << k;
+    }
+}
+
+TEST(PlaybackWorkerTest, PointerOnlyRecordRedrawsTheSameCanvasAsAFrame) {
+    auto frames = testing_support::movingSquareFrames(32, 24, 2);
+    frames.push_back(frames.back());
+    frames.back().pointer_x = 9;
+    Fixture f(frames);
+    ASSERT_EQ(f.made.frame_count, 3);
+    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    worker.run();
+    const auto events = f.sink.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].frame.current_frame, 3);
+    EXPECT_EQ(events[2].frame.image, events[1].frame.image);
+    EXPECT_EQ(events[2].frame.cursor_x, 9);
+}
+
+TEST(PlaybackWorkerTest, SeekShowsTheTargetAsPlayingWouldAndPausesThere) {
+    for (std::int32_t target : {1, 4, 6}) {
+        Fixture f(6);
+        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, target});
+        worker.start();
+        f.sink.waitForEvents(1);
+        // Paused at the target: no further frame until resumed.
+        while (f.control.gateStops() == 0) std::this_thread::yield();
+        auto events = f.sink.events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].frame.current_frame, target);
+        EXPECT_TRUE(events[0].frame.paused_at_target);
+        EXPECT_EQ(events[0].frame.image, f.expectedImage(target));
+        EXPECT_TRUE(f.control.paused());
+
+        // Play on: the rest of the recording follows and then it runs out.
+        f.control.resume();
+        f.sink.waitForEvents(static_cast<std::size_t>(6 - target + 2));
+        worker.join();
+        events = f.sink.events();
+        ASSERT_EQ(events.size(), static_cast<std::size_t>(6 - target + 2));
+        EXPECT_EQ(events.back().kind, Event::kRanOut);
+        EXPECT_EQ(events[events.size() - 2].frame.current_frame, 6);
+    }
+}
+
+TEST(PlaybackWorkerTest, PausedWorkerShowsNoFurtherFrameUntilResumed) {
+    Fixture f(6);
+    f.sink.on_frame = [&](const ShownFrame& frame) {
+        if (frame.current_frame == 2) f.control.pause();  // the user pauses on frame 2
+    };
+    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    worker.start();
+    f.sink.waitForEvents(2);
+    while (f.control.gateStops() == 0) std::this_thread::yield();
+    EXPECT_EQ(f.sink.events().size(), 2u);
+    f.sink.on_frame = nullptr;
+    f.control.resume();
+    worker.join();
+    const auto events = f.sink.events();
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events.back().kind, Event::kRanOut);
+}
+
+TEST(PlaybackWorkerTest, StopRequestEndsWithoutFurtherFrameOrRunningOut) {
+    {
+        Fixture f(6);
+        f.sink.on_frame = [&](const ShownFrame& frame) {
+            if (frame.current_frame == 3) f.control.requestStop();
+        };
+        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+        worker.run();
+        const auto events = f.sink.events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events.back().kind, Event::kFrame);
+    }
+    {
+        // A worker paused at a seek target ends on a stop request as well.
+        Fixture f(6);
+        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, 2});
+        worker.start();
+        while (f.control.gateStops() == 0) std::this_thread::yield();
+        worker.stopAndJoin();
+        EXPECT_EQ(f.sink.events().size(), 1u);
+    }
+}
+
+TEST(PlaybackWorkerTest, DamagedBlockEndsPlaybackWithTheError) {
+    Fixture f(6);
+    ASSERT_GE(f.made.blocks.size(), 2u);
+    Bytes damaged = f.made.blocks[1];
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    auto blocks = f.made.blocks;
+    blocks[1] = damaged;
+    f.file = fmt::assembleRecording(testing_support::fakePlayer(), blocks, f.made.trailer);
+    f.recording = fmt::openRecording(f.file).recording;
+    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    worker.run();
+    const auto events = f.sink.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Event::kDamaged);
+    EXPECT_LT(events.size(), 7u);
+}
+
+}  // namespace
