@@ -13,12 +13,7 @@
 
 #include "player/frame_image.h"
 #include "support/recording_fixtures.h"
-// GCC 12 sees a maybe-uninitialised std::optional<QString> in the seam's inline members when
-// they are inlined here; the members are fine (the warning is a known false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "support/scripted_dialogs.h"
-#pragma GCC diagnostic pop
 
 namespace {
 
