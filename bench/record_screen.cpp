@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/x11/x11_screen_source.h"
-#include "recording/embedded_player.h"
+#include "recording/embedded/embedded_player.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
 

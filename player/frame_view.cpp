@@ -18,15 +18,6 @@ void FrameView::showFrame(const QImage& frame, int cursor_x, int cursor_y) {
     update();
 }
 
-QImage FrameView::shownPicture() const {
-    QImage picture(size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter painter(&picture);
-    painter.drawImage(0, 0, frame_);
-    if (!frame_.isNull()) painter.drawImage(cursor_, cursor_picture_);
-    return picture;
-}
-
 void FrameView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();

@@ -15,8 +15,6 @@ class FrameView : public QWidget {
     void showFrame(const QImage& frame, int cursor_x, int cursor_y);
     const QImage& frame() const { return frame_; }
     QPoint cursorPosition() const { return cursor_; }
-    // What the panel shows: the frame with the pointer drawn on it.
-    QImage shownPicture() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

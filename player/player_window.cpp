@@ -14,28 +14,24 @@ namespace player {
 
 namespace fmt = recording::format;
 
-// Hands the worker's updates to the GUI thread as queued calls; never waits for it. A call
-// whose window is gone is dropped by Qt with the window.
+// Hands the worker's updates to the GUI thread without waiting for it: they go into the
+// window's mailbox (a std::mutex, which ThreadSanitizer sees), and a queued call asks the
+// window to collect them.
 class PlayerWindow::QueuedSink final : public PlaybackSink {
   public:
     QueuedSink(PlayerWindow* window, int generation) : window_(window), generation_(generation) {}
 
     void frameShown(ShownFrame frame) override {
-        QMetaObject::invokeMethod(
-            window_,
-            [w = window_, g = generation_, f = std::move(frame)] { w->onFrameShown(g, f); },
-            Qt::QueuedConnection);
+        post({PlaybackUpdate::kFrame, generation_, std::move(frame)});
     }
-    void ranOut() override {
-        QMetaObject::invokeMethod(
-            window_, [w = window_, g = generation_] { w->onRanOut(g); }, Qt::QueuedConnection);
-    }
-    void damaged() override {
-        QMetaObject::invokeMethod(
-            window_, [w = window_, g = generation_] { w->onDamaged(g); }, Qt::QueuedConnection);
-    }
+    void ranOut() override { post({PlaybackUpdate::kRanOut, generation_, {}}); }
+    void damaged() override { post({PlaybackUpdate::kDamaged, generation_, {}}); }
 
   private:
+    void post(PlaybackUpdate update) {
+        if (window_->mailbox_.post(std::move(update)))
+            QMetaObject::invokeMethod(window_, "drainPlaybackUpdates", Qt::QueuedConnection);
+    }
     PlayerWindow* window_;
     int generation_;
 };
@@ -90,6 +86,22 @@ void PlayerWindow::stopWorker() {
     if (worker_) worker_->stopAndJoin();
     worker_.reset();
     sink_.reset();
+}
+
+void PlayerWindow::drainPlaybackUpdates() {
+    for (const PlaybackUpdate& update : mailbox_.take()) {
+        switch (update.kind) {
+            case PlaybackUpdate::kFrame:
+                onFrameShown(update.generation, update.frame);
+                break;
+            case PlaybackUpdate::kRanOut:
+                onRanOut(update.generation);
+                break;
+            case PlaybackUpdate::kDamaged:
+                onDamaged(update.generation);
+                break;
+        }
+    }
 }
 
 bool PlayerWindow::LoadRecording(const QString& path) {
@@ -168,24 +180,26 @@ void PlayerWindow::PlaceStatusBar() {
 
 bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
-    const bool press = type == QEvent::MouseButtonPress;
-    const bool release = type == QEvent::MouseButtonRelease;
-    const bool left =
-        (press || release) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool left = mouse->button() == Qt::LeftButton;
+    const bool press = left && type == QEvent::MouseButtonPress;
+    const bool release = left && type == QEvent::MouseButtonRelease;
     if (watched == panel_->title_strip) {
         // DragControlPanel: the panel follows the mouse while the button is down; the status
         // strip joins it when the button is released.
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (left && press) {
+        if (press) {
             dragging_panel_ = true;
             drag_start_ = mouse->globalPosition().toPoint() - panel_->pos();
         } else if (type == QEvent::MouseMove && dragging_panel_) {
             panel_->move(mouse->globalPosition().toPoint() - drag_start_);
-        } else if (left && release && dragging_panel_) {
+        } else if (release && dragging_panel_) {
             dragging_panel_ = false;
             PlaceStatusBar();
         }
-    } else if (watched == panel_->slider && left) {
+    } else if (watched == panel_->slider) {
         if (press) StopForSliderSeek();
         // After the slider has taken the release, so that its position is final.
         if (release)

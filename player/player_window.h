@@ -12,6 +12,7 @@
 #include "player/control_panel.h"
 #include "player/frame_view.h"
 #include "player/playback_control.h"
+#include "player/playback_mailbox.h"
 #include "player/playback_worker.h"
 
 namespace player {
@@ -53,7 +54,6 @@ class PlayerWindow : public QWidget {
     FrameView* frameView() const { return frame_view_; }
     ControlPanel* panel() const { return panel_; }
     StatusStrip* statusStrip() const { return status_; }
-    QTimer* finishTimer() const { return finish_timer_; }
 
   signals:
     // The player is over (0 after "播放完毕" or the close button, 1 after an error message).
@@ -65,6 +65,8 @@ class PlayerWindow : public QWidget {
 
   private:
     class QueuedSink;
+
+    Q_INVOKABLE void drainPlaybackUpdates();
 
     void DockControlPanel();
     void PlaceStatusBar();
@@ -92,6 +94,7 @@ class PlayerWindow : public QWidget {
     platform::Bytes file_bytes_;
     recording::format::Recording recording_;
     PlaybackControl control_;
+    PlaybackMailbox mailbox_;
     std::unique_ptr<QueuedSink> sink_;
     std::unique_ptr<PlaybackWorker> worker_;
     int generation_ = 0;

@@ -6,7 +6,7 @@
 
 #include "platform/screen_source.h"
 #include "platform/services.h"
-#include "recording/embedded_player.h"
+#include "recording/embedded/embedded_player.h"
 #include "recording/format/records.h"
 #include "recording/recording_busy_note.h"
 

@@ -50,7 +50,7 @@ FileParts splitRecordingFile(ByteView file) {
     const std::size_t tail_size = kSeparatorSize + archive.size();
     const std::size_t data_start = data_separator + kSeparatorSize;
     if (file.size() < data_start + tail_size || !endsWith(file, archive) ||
-        std::memcmp(file.data() + file.size() - tail_size, kFileSeparatorText, kSeparatorSize) != 0)
+        find(file, kFileSeparatorText, file.size() - tail_size) != file.size() - tail_size)
         return parts;
 
     parts.error = ReadError::kNone;

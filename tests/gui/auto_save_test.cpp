@@ -11,12 +11,7 @@
 #include "shell/main_window.h"
 #include "support/fake_services.h"
 #include "support/picture_decoders.h"
-// GCC 12 sees the optionals of the scripted answers as maybe uninitialised here (a false
-// positive of its inlining); the other tests include the same header without it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "support/scripted_dialogs.h"
-#pragma GCC diagnostic pop
 #include "support/test_folders.h"
 
 namespace {

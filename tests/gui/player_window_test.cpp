@@ -13,12 +13,7 @@
 
 #include "player/frame_image.h"
 #include "support/recording_fixtures.h"
-// GCC 12 sees a maybe-uninitialised std::optional<QString> in the seam's inline members when
-// they are inlined here; the members are fine (the warning is a known false positive).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "support/scripted_dialogs.h"
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -117,6 +112,11 @@ TEST_F(PlayerWindowTest, LoadsShowsTheFirstFrameAndItsTexts) {
 
     EXPECT_EQ(window.frameView()->size(), QSize(kW, kH));
     EXPECT_EQ(window.frameView()->frame(), expectedFrame(1));
+    // What 画板1 shows: the frame, with the recorded pointer's arrow at (0, 0) over it.
+    const QImage shown = window.frameView()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 5), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(0, 5), QColor(Qt::black));
+    EXPECT_EQ(shown.pixel(30, 30), expectedFrame(1).pixel(30, 30));
     EXPECT_EQ(window.panel()->file_name->text(), QStringLiteral("文件名：录象.exe"));
     EXPECT_EQ(window.panel()->frame_edit->text(), QStringLiteral("1"));
     EXPECT_EQ(window.panel()->slider->maximum(), kFrames);
@@ -139,6 +139,27 @@ TEST_F(PlayerWindowTest, PanelDocksAtTheBottomRightAndTheFramesAreCentred) {
     EXPECT_EQ(window.panel()->geometry(), QRect(1000 - 350 - 20, 701 - 150 - 40, 350, 150));
     EXPECT_EQ(window.statusStrip()->geometry(), QRect(633, 511 + 150 - 23, 344, 20));
     EXPECT_EQ(window.frameView()->pos(), QPoint(500 - 24, 350 - 18));  // trunc(350.5 - 18)
+}
+
+TEST_F(PlayerWindowTest, DraggingTheTitleStripMovesThePanelAndTheStatusStripFollowsOnRelease) {
+    PlayerWindow window;
+    ASSERT_TRUE(window.LoadRecording(path));
+    QWidget* strip = window.panel()->title_strip;
+    const QPoint panel_before = window.panel()->pos();
+    const QPoint status_before = window.statusStrip()->pos();
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(strip->mapFromGlobal(global)), QPointF(global), button,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    const QPoint start = strip->mapToGlobal(QPoint(30, 10));
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(-200, -100), Qt::LeftButton);
+    EXPECT_EQ(window.panel()->pos(), panel_before + QPoint(-200, -100));
+    EXPECT_EQ(window.statusStrip()->pos(), status_before);  // not yet
+    send(QEvent::MouseButtonRelease, start + QPoint(-200, -100), Qt::NoButton);
+    EXPECT_EQ(window.statusStrip()->pos(), status_before + QPoint(-200, -100));
 }
 
 TEST_F(PlayerWindowTest, TypedFramesSeekWhilePausedAndShowWhatPlayingShows) {

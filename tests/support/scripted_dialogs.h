@@ -9,6 +9,11 @@
 
 #include "platform/dialogs.h"
 
+// GCC 12 takes the optional answers below for maybe uninitialised once they are inlined into
+// a test (a known false positive of std::optional<QString>).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace testing_support {
 
 struct ShownMessage {
@@ -73,3 +78,5 @@ private:
 };
 
 }  // namespace testing_support
+
+#pragma GCC diagnostic pop

@@ -30,7 +30,7 @@ class VirtualClock final : public PlaybackClock {
 };
 
 struct Event {
-    enum Kind { kFrame, kRanOut, kDamaged } kind;
+    enum Kind { kFrame, kRanOut, kDamaged } kind = kFrame;
     ShownFrame frame;
     std::int64_t at_ms = 0;
 };
@@ -42,10 +42,10 @@ class RecordingSink final : public PlaybackSink {
 
     void frameShown(ShownFrame frame) override {
         if (on_frame) on_frame(frame);
-        push({Event::kFrame, std::move(frame), clock_.nowMs()});
+        push(Event::kFrame, std::move(frame));
     }
-    void ranOut() override { push({Event::kRanOut, {}, clock_.nowMs()}); }
-    void damaged() override { push({Event::kDamaged, {}, clock_.nowMs()}); }
+    void ranOut() override { push(Event::kRanOut); }
+    void damaged() override { push(Event::kDamaged); }
 
     std::vector<Event> events() {
         std::lock_guard lock(mutex_);
@@ -57,7 +57,11 @@ class RecordingSink final : public PlaybackSink {
     }
 
   private:
-    void push(Event event) {
+    void push(Event::Kind kind, ShownFrame frame = ShownFrame()) {
+        Event event;
+        event.kind = kind;
+        event.frame = std::move(frame);
+        event.at_ms = clock_.nowMs();
         {
             std::lock_guard lock(mutex_);
             events_.push_back(std::move(event));

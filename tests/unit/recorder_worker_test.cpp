@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/date_time_text.h"
-#include "recording/embedded_player.h"
+#include "recording/embedded/embedded_player.h"
 #include "recording/format/block_codec.h"
 #include "recording/format/recording_reader.h"
 #include "recording/recorder_pacing.h"
