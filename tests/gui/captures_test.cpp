@@ -1,7 +1,8 @@
 // The three captures on the fake screen: what lands in MainCanvas, the order of hiding,
 // waiting, beeping and saving, and the selection overlay driven with mouse events.
-#include <QRegion>
 #include <gtest/gtest.h>
+
+#include <QRegion>
 
 #include "capture/selection_geometry.h"
 #include "support/capture_fixture.h"
@@ -248,7 +249,8 @@ TEST_F(CapturesTest, MovingTheFrameRepaintsOnlyWhatChangedAndLeavesNoTrails) {
     struct PaintLog : QObject {
         QRegion painted;
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
             return false;
         }
     } log;

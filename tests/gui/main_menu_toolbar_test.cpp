@@ -1,5 +1,7 @@
 // The menu bar and the toolbar 工具条1: what they hold, and that every item and position
 // reaches its operation, with the differences between the menu way and the toolbar way.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <map>
 
 #include "shell/main_toolbar.h"
@@ -18,7 +19,7 @@
 namespace {
 
 class MenuToolbarTest : public testing_support::CaptureFixture {
-protected:
+  protected:
     void SetUp() override {
         CaptureFixture::SetUp();
         shell::SuppliedOperations& ops = window->operations();
@@ -50,12 +51,18 @@ protected:
         const std::size_t keys_before = hot_keys.registeredCount();
         act();
         std::string effect;
-        if (!called.empty()) effect = called.front();
-        else if (overlay() && overlay()->isVisible()) effect = "region selection";
-        else if (beeps > beeps_before && canvas().size() == QSize(640, 400)) effect = "full screen";
-        else if (beeps > beeps_before && canvas().size() == QSize(70, 40)) effect = "window";
-        else if (!dialogs.messages.empty()) effect = "message: " + dialogs.messages[0].text.toStdString();
-        else if (keys_before > 0 && hot_keys.registeredCount() == 0) effect = "exit";
+        if (!called.empty())
+            effect = called.front();
+        else if (overlay() && overlay()->isVisible())
+            effect = "region selection";
+        else if (beeps > beeps_before && canvas().size() == QSize(640, 400))
+            effect = "full screen";
+        else if (beeps > beeps_before && canvas().size() == QSize(70, 40))
+            effect = "window";
+        else if (!dialogs.messages.empty())
+            effect = "message: " + dialogs.messages[0].text.toStdString();
+        else if (keys_before > 0 && hot_keys.registeredCount() == 0)
+            effect = "exit";
         if (overlay()) window->captures()->destroyOverlay();
         settle();
         return effect;
@@ -73,7 +80,8 @@ TEST_F(MenuToolbarTest, TheMenuBarHoldsFourMenusWithTheirItemsInOrder) {
         menus.emplace_back(menu->text(), items);
     }
     const std::vector<std::pair<QString, QStringList>> expected = {
-        {"捕获操作", {"开始录象", "播放录象", "-", "全屏截图", "窗口截图", "选取截图", "-", "退出程序"}},
+        {"捕获操作",
+         {"开始录象", "播放录象", "-", "全屏截图", "窗口截图", "选取截图", "-", "退出程序"}},
         {"图片操作", {"图片处理", "-", "保存图片", "清除图片"}},
         {"程序设置", {"保存选项", "-", "热键选项", "-", "高级选项"}},
         {"帮助", {"关于"}},
@@ -119,12 +127,25 @@ TEST_F(MenuToolbarTest, TheToolbarHoldsSixteenPositionsWithCaptionsTooltipsAndPi
     const QToolBar* toolbar = window->findChild<QToolBar*>(QStringLiteral("工具条1"));
     ASSERT_EQ(toolbar, window->toolbar());
     ASSERT_EQ(toolbar->actions().size(), shell::kToolbarPositionCount);
-    const QStringList captions = {"开始录象", "播放录象", "-", "全屏截图", "窗口截图", "自由截图",
-                                  "-", "保存图片", "清除图片", "-", "图片处理", "-",
-                                  "选项", "-", "关于", "退出"};
-    const QStringList tooltips = {"开始屏幕录象", "播放录象文件", "-", "全屏截图", "活动窗口截图",
-                                  "指定范围截图", "-", "保存截屏图片", "清除截屏图片", "-",
-                                  "打开图片处理器", "-", "选项", "-", "关于本程序", "退出本程序"};
+    const QStringList captions = {
+        "开始录象", "播放录象", "-",        "全屏截图", "窗口截图", "自由截图", "-",    "保存图片",
+        "清除图片", "-",        "图片处理", "-",        "选项",     "-",        "关于", "退出"};
+    const QStringList tooltips = {"开始屏幕录象",
+                                  "播放录象文件",
+                                  "-",
+                                  "全屏截图",
+                                  "活动窗口截图",
+                                  "指定范围截图",
+                                  "-",
+                                  "保存截屏图片",
+                                  "清除截屏图片",
+                                  "-",
+                                  "打开图片处理器",
+                                  "-",
+                                  "选项",
+                                  "-",
+                                  "关于本程序",
+                                  "退出本程序"};
     const QList<QIcon> images = shell::loadToolbarImages();
     ASSERT_EQ(images.size(), 21);
     for (int position = 0; position < shell::kToolbarPositionCount; ++position) {
@@ -169,8 +190,9 @@ TEST_F(MenuToolbarTest, EveryToolbarPositionReachesItsOperation) {
         {15, "exit"},
     };
     for (const auto& [position, effect] : expected)
-        EXPECT_EQ(effectOf([&, position = position] { window->toolbarPosition(position)->trigger(); }),
-                  effect)
+        EXPECT_EQ(
+            effectOf([&, position = position] { window->toolbarPosition(position)->trigger(); }),
+            effect)
             << position;
     canvas().setPanelSize(3, 3);
     window->toolbarPosition(8)->trigger();
@@ -178,18 +200,20 @@ TEST_F(MenuToolbarTest, EveryToolbarPositionReachesItsOperation) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("确定要清除当前的图片吗？"));
     // Separators and positions that do not exist do nothing.
     for (int position : {2, 6, 9, 11, 13, -1, 16, 99})
-        EXPECT_EQ(effectOf([&, position] { window->OnMainToolbarClick(position); }), "") << position;
+        EXPECT_EQ(effectOf([&, position] { window->OnMainToolbarClick(position); }), "")
+            << position;
 }
 
 TEST_F(MenuToolbarTest, ToolbarButtonsAreClickable) {
-    auto* button = qobject_cast<QToolButton*>(
-        window->toolbar()->widgetForAction(window->toolbarPosition(3)));
+    auto* button =
+        qobject_cast<QToolButton*>(window->toolbar()->widgetForAction(window->toolbarPosition(3)));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(effectOf([button] { button->click(); }), "full screen");
 }
 
 TEST_F(MenuToolbarTest, TheWindowButtonMinimisesCapturesAndComesBackNormal) {
-    for (Qt::WindowStates before : {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
+    for (Qt::WindowStates before :
+         {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
         window->setWindowState(before);
         waits.clear();
         window->toolbarPosition(4)->trigger();

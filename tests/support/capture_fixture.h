@@ -2,10 +2,11 @@
 // automatic saves recorded instead of waited, sounded and written.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -22,9 +23,10 @@ inline QImage patternScreen(int width_px, int height_px, int seed = 0) {
     QImage screen(width_px, height_px, QImage::Format_RGB32);
     for (int y = 0; y < height_px; ++y)
         for (int x = 0; x < width_px; ++x)
-            screen.setPixel(x, y, qRgb((x * 3 + y * 7 + seed * 40) & 0xff,
-                                       (x * 11 + y * 5 + seed * 90) & 0xff,
-                                       ((x ^ y) * 13 + seed * 20) & 0xff));
+            screen.setPixel(
+                x, y,
+                qRgb((x * 3 + y * 7 + seed * 40) & 0xff, (x * 11 + y * 5 + seed * 90) & 0xff,
+                     ((x ^ y) * 13 + seed * 20) & 0xff));
     return screen;
 }
 
@@ -37,7 +39,7 @@ inline void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseBu
 }
 
 class CaptureFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::setServices({&hot_keys, &screen});
         window = std::make_unique<shell::MainWindow>();

@@ -6,13 +6,13 @@
 //   green (x * 11 + y * 5 + seed * 90) & 255
 //   blue  ((x ^ y) * 13 + seed * 20) & 255
 // (tests/e2e/qh_e2e.py computes the same). Prints "ready" once it shows; runs until killed.
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
