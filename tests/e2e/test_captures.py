@@ -71,6 +71,20 @@ class PatternWindow:
     def close(self):
         self.process.kill()
         self.process.wait()
+        self.process.stdout.close()
+
+
+class Terminal:
+    """An xterm with a title of its own, placed by the window manager (so it has a frame)."""
+
+    def __init__(self, title, geometry):
+        self.process = subprocess.Popen(["xterm", "-T", title, "-geometry", geometry,
+                                         "-bg", "white", "-fg", "black"])
+        self.window = qh_e2e.wait_for(lambda: qh_e2e.windows_named(title), what=title)[0]
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
 
 
 class CapturesTest(E2ETestCase):
@@ -146,10 +160,9 @@ class CapturesTest(E2ETestCase):
     def test_window_key_captures_the_active_window_with_its_frame(self):
         self.start_program()
         self.full_screen_capture()
-        term = subprocess.Popen(["xterm", "-T", "qh-e2e-term", "-geometry", "8x3+40+320",
-                                 "-bg", "white", "-fg", "black"])
-        self.helpers.append(type("Closer", (), {"close": lambda s: (term.kill(), term.wait())})())
-        term_window = qh_e2e.wait_for(lambda: qh_e2e.windows_named("qh-e2e-term"), what="xterm")[0]
+        terminal = Terminal("qh-e2e-term", "8x3+40+320")
+        self.helpers.append(terminal)
+        term_window = terminal.window
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(term_window))
         time.sleep(0.3)
         fx, fy, fw, fh = outer_rect(frame_of(term_window))
