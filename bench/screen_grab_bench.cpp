@@ -19,7 +19,7 @@ namespace {
 
 // The baseline: one xcb_shm_get_image of the whole root into a segment, nothing else.
 class RawShmGrab {
-public:
+  public:
     RawShmGrab(xcb_connection_t* c, xcb_window_t root, int width, int height)
         : c_(c), root_(root), width_(width), height_(height) {
         size_ = static_cast<std::size_t>(width) * height * 4;
@@ -27,7 +27,8 @@ public:
         if (fd < 0 || ftruncate(fd, static_cast<off_t>(size_)) != 0) std::abort();
         memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         seg_ = xcb_generate_id(c);
-        xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_fd_checked(c, seg_, fd, 0));
+        xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_shm_attach_fd_checked(c, seg_, fd, 0));
         if (error || memory_ == MAP_FAILED) std::abort();
     }
     ~RawShmGrab() {
@@ -48,7 +49,7 @@ public:
     }
     const void* memory() const { return memory_; }
 
-private:
+  private:
     xcb_connection_t* c_;
     xcb_window_t root_;
     int width_, height_;
@@ -66,7 +67,12 @@ void BM_RawShmGrab(benchmark::State& state) {
         benchmark::DoNotOptimize(g_raw->memory());
     }
 }
-BENCHMARK(BM_RawShmGrab)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawShmGrab)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ScreenSourceGrabInto(benchmark::State& state) {
     QImage target;
@@ -76,7 +82,12 @@ void BM_ScreenSourceGrabInto(benchmark::State& state) {
         benchmark::DoNotOptimize(target.constBits());
     }
 }
-BENCHMARK(BM_ScreenSourceGrabInto)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScreenSourceGrabInto)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -27,9 +27,13 @@ Captures::Captures(QWidget& main_window, ImageView& view)
     beep_ = [] { QApplication::beep(); };
 }
 
-Captures::~Captures() { delete overlay_.data(); }
+Captures::~Captures() {
+    delete overlay_.data();
+}
 
-platform::ScreenSource& Captures::screen() const { return *platform::services().screen; }
+platform::ScreenSource& Captures::screen() const {
+    return *platform::services().screen;
+}
 
 void Captures::AutoSaveCapture() {
     if (auto_save_) auto_save_();

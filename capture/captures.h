@@ -26,7 +26,7 @@ inline constexpr int kWindowHideTimeout_ms = 1000;
 
 class Captures : public QObject {
     Q_OBJECT
-public:
+  public:
     // main_window is hidden for the whole-screen capture and shown after a cancelled region.
     Captures(QWidget& main_window, ImageView& view);
     ~Captures() override;
@@ -52,7 +52,7 @@ public:
     void setWait(std::function<void(int delay_ms)> wait) { wait_ = std::move(wait); }
     void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
-private:
+  private:
     void finishRegionCapture(const QRect& area);  // the rest of OnOverlayLeftButtonUp
     void cancelRegionSelection();                 // the rest of OnOverlayRightButtonUp
 

@@ -44,7 +44,8 @@ void SelectionPanel::paintEvent(QPaintEvent* event) {
     const QRegion outside = dirty - QRegion(picture_.rect());
     for (const QRect& r : dirty) p.drawImage(r.topLeft(), picture_, r);
     for (const QRect& r : outside) p.fillRect(r, Qt::black);
-    for (const QRect& strip : frameRegion(frame_).intersected(dirty)) p.fillRect(strip, kFrameColor);
+    for (const QRect& strip : frameRegion(frame_).intersected(dirty))
+        p.fillRect(strip, kFrameColor);
 }
 
 void SelectionPanel::mousePressEvent(QMouseEvent* event) {
@@ -76,10 +77,12 @@ SelectionOverlay::SelectionOverlay(const QRect& screen_rect, QWidget* owner)
     setObjectName(QStringLiteral("SelectionOverlay"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    connect(panel_, &SelectionPanel::leftButtonDown, this, &SelectionOverlay::OnOverlayLeftButtonDown);
+    connect(panel_, &SelectionPanel::leftButtonDown, this,
+            &SelectionOverlay::OnOverlayLeftButtonDown);
     connect(panel_, &SelectionPanel::mouseMoved, this, &SelectionOverlay::OnOverlayMouseMove);
     connect(panel_, &SelectionPanel::leftButtonUp, this, &SelectionOverlay::OnOverlayLeftButtonUp);
-    connect(panel_, &SelectionPanel::rightButtonUp, this, &SelectionOverlay::OnOverlayRightButtonUp);
+    connect(panel_, &SelectionPanel::rightButtonUp, this,
+            &SelectionOverlay::OnOverlayRightButtonUp);
     OnOverlayCreated();
 }
 
@@ -128,6 +131,8 @@ void SelectionOverlay::OnOverlayLeftButtonUp(int x, int y, int) {
                             state_.SelectionEndY - state_.SelectionStartY - 2 * pen));
 }
 
-void SelectionOverlay::OnOverlayRightButtonUp(int, int, int) { emit cancelled(); }
+void SelectionOverlay::OnOverlayRightButtonUp(int, int, int) {
+    emit cancelled();
+}
 
 }  // namespace capture

@@ -26,7 +26,7 @@ inline const QColor kFrameColor{128, 128, 128};
 // the strips it leaves and the strips it enters.
 class SelectionPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit SelectionPanel(QWidget* parent);
 
     void setBackgroundPicture(const QImage& picture);
@@ -37,26 +37,26 @@ public:
     // What the panel shows: the background picture with the frame on it.
     QImage shownPicture() const;
 
-signals:
+  signals:
     void leftButtonDown(int x, int y, int keys);
     void mouseMoved(int x, int y, int keys);
     void leftButtonUp(int x, int y, int keys);
     void rightButtonUp(int x, int y, int keys);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage picture_;
     QRect frame_;
 };
 
 class SelectionOverlay : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Created hidden over the screen rectangle (in Qt's coordinates); OnOverlayCreated runs.
     SelectionOverlay(const QRect& screen_rect, QWidget* owner = nullptr);
 
@@ -69,13 +69,13 @@ public:
     void OnOverlayLeftButtonUp(int x, int y, int keys);
     void OnOverlayRightButtonUp(int x, int y, int keys);
 
-signals:
+  signals:
     // The area inside the frame, in the panel's pixels; its width or height is 0 or less
     // for a selection under 5 pixels.
     void regionChosen(const QRect& area);
     void cancelled();
 
-private:
+  private:
     QRect screen_rect_;
     SelectionPanel* panel_;
     SelectionState state_;

@@ -43,26 +43,40 @@ void MainWindow::createMainMenu() {
     QMenu* settings_menu = bar->addMenu(QStringLiteral("程序设置"));
     addItem(settings_menu, "保存选项", [this] { OnMenuSaveOptions(); });
     settings_menu->addSeparator();
-    addItem(settings_menu, "热键选项", [this] { OnMenuHotKeyOptions(); }, false);
+    addItem(
+        settings_menu, "热键选项", [this] { OnMenuHotKeyOptions(); }, false);
     settings_menu->addSeparator();
-    addItem(settings_menu, "高级选项", [this] { OnMenuAdvancedOptions(); }, false);
+    addItem(
+        settings_menu, "高级选项", [this] { OnMenuAdvancedOptions(); }, false);
 
     QMenu* help_menu = bar->addMenu(QStringLiteral("帮助"));
     addItem(help_menu, "关于", [this] { OnMenuAbout(); });
 }
 
-void MainWindow::OnMenuImageProcessor() { callSupplied(operations_.LoadImageEditorWindow); }
+void MainWindow::OnMenuImageProcessor() {
+    callSupplied(operations_.LoadImageEditorWindow);
+}
 
-void MainWindow::OnMenuAbout() { callSupplied(operations_.LoadAboutWindow); }
+void MainWindow::OnMenuAbout() {
+    callSupplied(operations_.LoadAboutWindow);
+}
 
-void MainWindow::OnMenuSaveOptions() { callSupplied(operations_.LoadOptionsDialog); }
+void MainWindow::OnMenuSaveOptions() {
+    callSupplied(operations_.LoadOptionsDialog);
+}
 
 // Both items are disabled, so these never run from the menu; they open what 保存选项 opens.
-void MainWindow::OnMenuHotKeyOptions() { OnMenuSaveOptions(); }
+void MainWindow::OnMenuHotKeyOptions() {
+    OnMenuSaveOptions();
+}
 
-void MainWindow::OnMenuAdvancedOptions() { OnMenuSaveOptions(); }
+void MainWindow::OnMenuAdvancedOptions() {
+    OnMenuSaveOptions();
+}
 
 // Unlike the toolbar's button, the menu item does not look for a picture first.
-void MainWindow::OnMenuSavePicture() { callSupplied(operations_.SaveMainCanvasAs); }
+void MainWindow::OnMenuSavePicture() {
+    callSupplied(operations_.SaveMainCanvasAs);
+}
 
 }  // namespace shell

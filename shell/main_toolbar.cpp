@@ -82,8 +82,8 @@ void MainWindow::createMainToolbar() {
         if (button.image == kNoImage) {
             action = toolbar_->addSeparator();
         } else {
-            action = toolbar_->addAction(images.value(button.image),
-                                         QString::fromUtf8(button.caption));
+            action =
+                toolbar_->addAction(images.value(button.image), QString::fromUtf8(button.caption));
             action->setToolTip(QString::fromUtf8(button.tooltip));
             connect(action, &QAction::triggered, this,
                     [this, position] { OnMainToolbarClick(position); });
@@ -99,18 +99,41 @@ QAction* MainWindow::toolbarPosition(int position) const {
 
 void MainWindow::OnMainToolbarClick(int position) {
     switch (position) {
-        case kStartRecording: callSupplied(operations_.StartRecording); break;
-        case kPlayRecording: ChooseAndPlayRecording(); break;
-        case kFullScreen: captures_->CaptureFullScreen(); break;
-        case kWindow: OnWindowCaptureButton(); break;
-        case kRegion: captures_->BeginRegionSelection(); break;
-        case kSavePicture: OnSavePictureButton(); break;
-        case kClearPicture: image_view_->OnMenuClearPicture(); break;
-        case kImageProcessor: OnMenuImageProcessor(); break;
-        case kOptions: OnMenuSaveOptions(); break;
-        case kAbout: OnMenuAbout(); break;
-        case kExit: ExitProgram(); break;
-        default: break;  // a separator or no position at all
+        case kStartRecording:
+            callSupplied(operations_.StartRecording);
+            break;
+        case kPlayRecording:
+            ChooseAndPlayRecording();
+            break;
+        case kFullScreen:
+            captures_->CaptureFullScreen();
+            break;
+        case kWindow:
+            OnWindowCaptureButton();
+            break;
+        case kRegion:
+            captures_->BeginRegionSelection();
+            break;
+        case kSavePicture:
+            OnSavePictureButton();
+            break;
+        case kClearPicture:
+            image_view_->OnMenuClearPicture();
+            break;
+        case kImageProcessor:
+            OnMenuImageProcessor();
+            break;
+        case kOptions:
+            OnMenuSaveOptions();
+            break;
+        case kAbout:
+            OnMenuAbout();
+            break;
+        case kExit:
+            ExitProgram();
+            break;
+        default:
+            break;  // a separator or no position at all
     }
 }
 
@@ -132,8 +155,8 @@ void MainWindow::ChooseAndPlayRecording() {
 // way, and brings the main window back in the normal state.
 void MainWindow::OnWindowCaptureButton() {
     showMinimized();
-    platform::services().screen->waitUntilWindowHidden(
-        static_cast<platform::WindowHandle>(winId()), capture::kWindowHideTimeout_ms);
+    platform::services().screen->waitUntilWindowHidden(static_cast<platform::WindowHandle>(winId()),
+                                                       capture::kWindowHideTimeout_ms);
     captures_->CaptureForegroundWindow();
     showNormal();
 }

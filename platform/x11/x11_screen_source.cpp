@@ -63,20 +63,20 @@ X11ScreenSource::X11ScreenSource()
       pool_(SharedImagePool::create(connection_)) {
     updatePrimaryRect();
     if (!qGuiApp) return;
-    primary_changed_ = QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged,
-                                        [this](QScreen*) { updatePrimaryRect(); });
+    screen_connections_.push_back(QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged,
+                                                   [this](QScreen*) { updatePrimaryRect(); }));
     // A change of resolution arrives as a geometry change of a screen.
     auto follow = [this](QScreen* screen) {
-        QObject::connect(screen, &QScreen::geometryChanged, qGuiApp,
-                         [this](const QRect&) { updatePrimaryRect(); });
+        screen_connections_.push_back(QObject::connect(
+            screen, &QScreen::geometryChanged, [this](const QRect&) { updatePrimaryRect(); }));
     };
     for (QScreen* screen : QGuiApplication::screens()) follow(screen);
-    screen_added_ = QObject::connect(qGuiApp, &QGuiApplication::screenAdded, follow);
+    screen_connections_.push_back(QObject::connect(qGuiApp, &QGuiApplication::screenAdded, follow));
 }
 
 X11ScreenSource::~X11ScreenSource() {
-    QObject::disconnect(primary_changed_);
-    QObject::disconnect(screen_added_);
+    for (const QMetaObject::Connection& connection : screen_connections_)
+        QObject::disconnect(connection);
 }
 
 void X11ScreenSource::updatePrimaryRect() {
@@ -106,7 +106,9 @@ QRect X11ScreenSource::primaryRect() const {
     return primary_rect_;
 }
 
-QSize X11ScreenSource::screenSize() { return primaryRect().size(); }
+QSize X11ScreenSource::screenSize() {
+    return primaryRect().size();
+}
 
 QImage X11ScreenSource::grabScreen() {
     std::lock_guard lock(grab_mutex_);

@@ -8,7 +8,7 @@
 #include <QRect>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 #include "platform/screen_source.h"
 #include "platform/x11/x11_windows.h"
@@ -18,7 +18,7 @@ namespace platform::x11 {
 class SharedImagePool;
 
 class X11ScreenSource final : public ScreenSource {
-public:
+  public:
     // Made on the GUI thread, on Qt's own connection.
     X11ScreenSource();
     ~X11ScreenSource() override;
@@ -38,7 +38,7 @@ public:
     // Whether grabs go through shared memory (false: GetImage over the socket).
     bool usesSharedMemory();
 
-private:
+  private:
     // The primary screen in root coordinates, kept up to date from Qt on the GUI thread.
     QRect primaryRect() const;
     void updatePrimaryRect();
@@ -52,7 +52,7 @@ private:
 
     mutable std::mutex rect_mutex_;
     QRect primary_rect_;
-    QMetaObject::Connection screen_added_, primary_changed_, geometry_changed_;
+    std::vector<QMetaObject::Connection> screen_connections_;
 
     std::mutex grab_mutex_;  // one grab at a time
     std::shared_ptr<SharedImagePool> pool_;

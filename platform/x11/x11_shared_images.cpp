@@ -20,8 +20,8 @@ std::shared_ptr<SharedImagePool> SharedImagePool::create(xcb_connection_t* conne
 QImage SharedImagePool::createImage(const QSize& size) {
     if (size.isEmpty()) return {};
     const auto bytes_per_line = static_cast<qsizetype>(size.width()) * 4;
-    auto segment = ShmSegment::create(connection_,
-                                      static_cast<std::size_t>(bytes_per_line) * size.height());
+    auto segment =
+        ShmSegment::create(connection_, static_cast<std::size_t>(bytes_per_line) * size.height());
     if (!segment) return {};
     uchar* pixels = segment->data();
     ShmSegment* raw = segment.get();

@@ -15,7 +15,7 @@ namespace platform::x11 {
 class ShmSegment;
 
 class SharedImagePool : public std::enable_shared_from_this<SharedImagePool> {
-public:
+  public:
     static std::shared_ptr<SharedImagePool> create(xcb_connection_t* connection);
 
     // A new Format_RGB32 image backed by a segment attached to the server; a null image when
@@ -24,7 +24,7 @@ public:
     // The segment under an image made here that nothing else shares, else null.
     ShmSegment* segmentOf(const QImage& image);
 
-private:
+  private:
     explicit SharedImagePool(xcb_connection_t* connection) : connection_(connection) {}
     static void release(void* info);
 

@@ -36,8 +36,7 @@ std::unique_ptr<ShmSegment> ShmSegment::create(xcb_connection_t* c, std::size_t 
     }
     // xcb sends the descriptor to the server and closes our copy; the mapping stays.
     const xcb_shm_seg_t id = xcb_generate_id(c);
-    Reply<xcb_generic_error_t> error(
-        xcb_request_check(c, xcb_shm_attach_fd_checked(c, id, fd, 0)));
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, id, fd, 0)));
     if (error) {
         munmap(memory, size_bytes);
         return nullptr;
@@ -57,11 +56,11 @@ ShmSegment::~ShmSegment() {
 bool ShmSegment::getImage(xcb_drawable_t drawable, std::int16_t x, std::int16_t y,
                           std::uint16_t width_px, std::uint16_t height_px) {
     if (static_cast<std::size_t>(width_px) * height_px * 4 > size_bytes_) return false;
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        connection_,
-        xcb_shm_get_image(connection_, drawable, x, y, width_px, height_px, ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, id_, 0),
-        nullptr));
+    Reply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(connection_,
+                                xcb_shm_get_image(connection_, drawable, x, y, width_px, height_px,
+                                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, id_, 0),
+                                nullptr));
     return reply != nullptr;
 }
 

@@ -12,7 +12,7 @@
 namespace platform::x11 {
 
 class ShmSegment {
-public:
+  public:
     // A segment of at least size_bytes attached to the server; null when the server has no
     // MIT-SHM 1.2 or the memory cannot be had.
     static std::unique_ptr<ShmSegment> create(xcb_connection_t* connection, std::size_t size_bytes);
@@ -29,7 +29,7 @@ public:
     const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(memory_); }
     std::size_t size() const { return size_bytes_; }
 
-private:
+  private:
     ShmSegment(xcb_connection_t* connection, xcb_shm_seg_t id, void* memory, std::size_t size_bytes)
         : connection_(connection), id_(id), memory_(memory), size_bytes_(size_bytes) {}
 

@@ -95,7 +95,8 @@ xcb_window_t WindowQueries::activeTopLevel() const {
     }
     Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
-    return pointer ? viewableTopLevelOf(pointer->child) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    return pointer ? viewableTopLevelOf(pointer->child)
+                   : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 }  // namespace platform::x11

@@ -9,7 +9,7 @@
 namespace platform::x11 {
 
 class WindowQueries {
-public:
+  public:
     WindowQueries(xcb_connection_t* connection, xcb_window_t root);
 
     // The child of the root that holds the window (the window manager's frame, or the window
@@ -23,7 +23,7 @@ public:
     // that keeps it is alive, else from the input focus, else the one under the pointer.
     xcb_window_t activeTopLevel() const;
 
-private:
+  private:
     xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const;
     bool windowManagerAlive() const;
     xcb_window_t viewableTopLevelOf(xcb_window_t window) const;
