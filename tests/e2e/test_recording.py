@@ -87,15 +87,13 @@ class RecordingTest(E2ETestCase):
         qh_e2e.wait_for(lambda: visible_windows(process.pid), timeout=15, what="the terminal")
         return process
 
-    def test_a_recording_started_from_the_menu_and_stopped_with_f5_plays_itself(self):
-        program = self.program()
-        window = program.start()
-
-        # 捕获操作 → 开始录象: open the first menu of the bar, down to its first item.
+    def start_recording_from_the_menu(self, window, name):
+        """捕获操作 → 开始录象, the name typed into the real save dialog; returns once the main
+        window is minimised and the recording runs."""
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
         qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
         time.sleep(0.3)
-        for key in ("Down", "Return"):
+        for key in ("Down", "Return"):  # the first item of the first menu
             qh_e2e.run("xdotool", "key", key)
             time.sleep(0.2)
         dialog = qh_e2e.wait_for(lambda: qh_e2e.windows_named("请输入文件名"), timeout=10,
@@ -103,15 +101,19 @@ class RecordingTest(E2ETestCase):
         # The dialog opens in the recordings folder; the typed name gets the extension exe.
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(dialog))
         qh_e2e.run("xdotool", "key", "ctrl+a")
-        qh_e2e.run("xdotool", "type", "--delay", "20", "demo")
+        qh_e2e.run("xdotool", "type", "--delay", "20", name)
         qh_e2e.run("xdotool", "key", "Return")
         qh_e2e.wait_for(lambda: not qh_e2e.windows_named("请输入文件名"), timeout=10,
                         what="the dialog to close")
-
-        # Recording: the main window is minimised; the terminal prints for three seconds,
-        # then the screen stays still for a few passes.
         qh_e2e.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in qh_e2e.run(
             "xprop", "-id", str(window), "_NET_WM_STATE").stdout, timeout=10, what="minimised")
+
+    def test_a_recording_started_from_the_menu_and_stopped_with_f5_plays_itself(self):
+        program = self.program()
+        window = program.start()
+        self.start_recording_from_the_menu(window, "demo")
+
+        # The terminal prints for three seconds, then the screen stays still for a few passes.
         self.start_terminal(lines=15)
         time.sleep(3.0 + 2.5)
         screen = qh_e2e.screenshot()
@@ -154,18 +156,7 @@ class RecordingTest(E2ETestCase):
     def test_exit_while_recording_finishes_the_file(self):
         program = self.program()
         window = program.start()
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
-        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
-        time.sleep(0.3)
-        for key in ("Down", "Return"):
-            qh_e2e.run("xdotool", "key", key)
-            time.sleep(0.2)
-        dialog = qh_e2e.wait_for(lambda: qh_e2e.windows_named("请输入文件名"), timeout=10,
-                                 what="the save dialog")[0]
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(dialog))
-        qh_e2e.run("xdotool", "key", "ctrl+a")
-        qh_e2e.run("xdotool", "type", "--delay", "20", "closing")
-        qh_e2e.run("xdotool", "key", "Return")
+        self.start_recording_from_the_menu(window, "closing")
         self.start_terminal(lines=5)
         time.sleep(2.0)
 
@@ -175,6 +166,19 @@ class RecordingTest(E2ETestCase):
         self.assertEqual(program.wait_exit(timeout=30), 0)
         facts = check(program.path(RECORDINGS, "closing.exe"))
         self.assertGreaterEqual(facts["frames"], 1)
+
+
+    def test_bringing_the_main_window_back_stops_the_recording(self):
+        program = self.program()
+        window = program.start()
+        self.start_recording_from_the_menu(window, "restored")
+        time.sleep(1.5)
+        recording = program.path(RECORDINGS, "restored.exe")
+        self.assertFalse(os.path.exists(recording))
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))  # as from the task bar
+        qh_e2e.wait_for(lambda: os.path.exists(recording), timeout=30, what="the finished recording")
+        self.assertGreaterEqual(check(recording)["frames"], 1)
+        self.assertIsNone(program.process.poll())  # the program goes on
 
 
 if __name__ == "__main__":

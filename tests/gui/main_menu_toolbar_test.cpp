@@ -50,6 +50,9 @@ class MenuToolbarTest : public testing_support::CaptureFixture {
         const int beeps_before = beeps;
         const std::size_t keys_before = hot_keys.registeredCount();
         act();
+        // A capture that shows the main window again activates it, and every activation asks
+        // a running recording to stop: not the action's own effect.
+        std::erase(called, std::string("StopRecording"));
         std::string effect;
         if (!called.empty())
             effect = called.front();
