@@ -65,13 +65,11 @@ void Recorder::RequestRecorderStop() {
 // are queued calls; the worker goes on at once.
 void Recorder::RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker, int generation) {
     worker->run([recorder, generation] {
-        QMetaObject::invokeMethod(
-            recorder, [recorder, generation] { recorder->showBusyNote(generation); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(recorder, "showBusyNote", Qt::QueuedConnection,
+                                  Q_ARG(int, generation));
     });
-    QMetaObject::invokeMethod(
-        recorder, [recorder, generation] { recorder->onWorkerEnded(generation); },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(recorder, "onWorkerEnded", Qt::QueuedConnection,
+                              Q_ARG(int, generation));
 }
 
 void Recorder::onWorkerEnded(int generation) {

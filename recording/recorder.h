@@ -58,9 +58,11 @@ signals:
 
 private:
     static void RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker, int generation);
-    void showBusyNote(int generation);
+    // Called by name from the worker thread (queued): the call's parts then live inside Qt,
+    // which keeps them apart between the threads.
+    Q_INVOKABLE void showBusyNote(int generation);
+    Q_INVOKABLE void onWorkerEnded(int generation);
     void closeBusyNote();
-    void onWorkerEnded(int generation);
 
     platform::ScreenSource* screen_ = nullptr;
     RecorderPacing* pacing_ = nullptr;

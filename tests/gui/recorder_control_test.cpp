@@ -166,10 +166,10 @@ TEST_F(RecorderControlTest, ExitingWhileRecordingFinishesTheFileFirst) {
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         testing_support::ScriptedDialogs own_dialogs;
-        shell::MainWindow leaving;
-        recording::RecorderControl* own = recording::attachRecorder(leaving);
         testing_support::ScriptedPacing hold(services.screen, {shot(0xABCDEF, {7, 7})}, 40,
                                              AtTheEnd::kWaitForStop);
+        shell::MainWindow leaving;
+        recording::RecorderControl* own = recording::attachRecorder(leaving);
         own->recorder().setPacing(&hold);
         const QString path = recordingPath(way.name) + QStringLiteral(".exe");
         own_dialogs.file_answers.push_back(path);

@@ -108,8 +108,9 @@ TEST_F(RecorderTest, OnlyOneWorkerRunsAndTheNextRecordingStartsOnceTheFileIsFini
 TEST_F(RecorderTest, ARecorderThatGoesAwayFinishesTheFileFirst) {
     const QImage last = picture(48, 32, 7);
     {
-        recording::Recorder short_lived;
+        // Declared first, so that it outlives the recorder's worker.
         testing_support::ScriptedPacing hold(screen, {{last, QPoint(3, 3)}}, 40, AtTheEnd::kWaitForStop);
+        recording::Recorder short_lived;
         short_lived.setScreenSource(&screen);
         short_lived.setPacing(&hold);
         ASSERT_EQ(short_lived.LaunchRecorder(path("kept.exe")), std::nullopt);
