@@ -1,8 +1,8 @@
 // Records the X screen for a number of seconds with the recorder's worker, as a recording
 // started from the menu would, and prints the file's size (bench/recording_size.py).
 //   qh-record-screen OUTPUT SECONDS
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <chrono>
 #include <cstdio>
 #include <string>

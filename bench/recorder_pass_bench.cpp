@@ -43,23 +43,31 @@ void floorPass(benchmark::State& state) {
 void recorderPass(benchmark::State& state) {
     const QSize size = g_source->screenSize();
     std::size_t flushed_bytes = 0;
-    recording::FrameRecorder frames(size.width(), size.height(), 0,
-                                    [&](platform::ByteView records) { flushed_bytes += records.size(); });
+    recording::FrameRecorder frames(
+        size.width(), size.height(), 0,
+        [&](platform::ByteView records) { flushed_bytes += records.size(); });
     recording::SteadyPacing pacing;
     frames.pass(*g_source, pacing);  // the first pass stores the whole screen
     std::int64_t stored = 0;
     for (auto _ : state)
         if (frames.pass(*g_source, pacing) == recording::PassResult::kStored) ++stored;
     state.counters["stored"] = static_cast<double>(stored);
-    state.counters["MB_out"] = static_cast<double>(flushed_bytes + frames.buffer().writeOffset()) / 1e6;
+    state.counters["MB_out"] =
+        static_cast<double>(flushed_bytes + frames.buffer().writeOffset()) / 1e6;
 }
 
 // A terminal that prints as fast as it can while the benchmark runs.
 class PrintingTerminal {
-public:
+  public:
     PrintingTerminal() {
-        const char* argv[] = {"xterm", "-geometry", "120x40+0+0", "-e", "sh", "-c",
-                              "while true; do ls -l /usr/lib; done", nullptr};
+        const char* argv[] = {"xterm",
+                              "-geometry",
+                              "120x40+0+0",
+                              "-e",
+                              "sh",
+                              "-c",
+                              "while true; do ls -l /usr/lib; done",
+                              nullptr};
         if (posix_spawnp(&pid_, "xterm", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
             pid_ = 0;
         std::this_thread::sleep_for(std::chrono::seconds(1));  // let it map and start printing
@@ -72,12 +80,16 @@ public:
     }
     bool running() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = 0;
 };
 
-void BM_Floor_GrabAndMemcmp(benchmark::State& state) { floorPass(state); }
-void BM_RecorderPass_StillScreen(benchmark::State& state) { recorderPass(state); }
+void BM_Floor_GrabAndMemcmp(benchmark::State& state) {
+    floorPass(state);
+}
+void BM_RecorderPass_StillScreen(benchmark::State& state) {
+    recorderPass(state);
+}
 void BM_Floor_GrabAndMemcmp_PrintingTerminal(benchmark::State& state) {
     PrintingTerminal terminal;
     if (!terminal.running()) state.SkipWithError("no xterm");
@@ -89,8 +101,13 @@ void BM_RecorderPass_PrintingTerminal(benchmark::State& state) {
     recorderPass(state);
 }
 
-#define QH_PASS_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true)
+#define QH_PASS_BENCH(name)             \
+    BENCHMARK(name)                     \
+        ->Unit(benchmark::kMillisecond) \
+        ->UseRealTime()                 \
+        ->MinTime(2.0)                  \
+        ->Repetitions(3)                \
+        ->ReportAggregatesOnly(true)
 QH_PASS_BENCH(BM_Floor_GrabAndMemcmp);
 QH_PASS_BENCH(BM_RecorderPass_StillScreen);
 QH_PASS_BENCH(BM_Floor_GrabAndMemcmp_PrintingTerminal);

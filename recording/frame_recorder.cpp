@@ -73,11 +73,13 @@ int FrameRecorder::storeChangedRows(const QImage& grabbed, const QImage* previou
         platform::bmp::fillFromBgrx(row_.data(), line, layout_.width_px, 1, width * 4);
         const std::size_t start =
             format::kScreenHeaderSize + static_cast<std::size_t>(stored) * layout_.row_bytes;
-        const auto stretch = format::findChangedStretch(snapshot_.data() + start, row_pixels, pixel_bytes);
+        const auto stretch =
+            format::findChangedStretch(snapshot_.data() + start, row_pixels, pixel_bytes);
         if (!stretch) continue;  // only the unused fourth bytes differed
         const std::size_t length = stretch->last - stretch->first + 1;
         const std::uint8_t* changed = row_pixels + stretch->first;
-        buffer_.appendSpan(static_cast<std::int32_t>(start + stretch->first + 1), changed, length, flush_);
+        buffer_.appendSpan(static_cast<std::int32_t>(start + stretch->first + 1), changed, length,
+                           flush_);
         std::memcpy(snapshot_.data() + start + stretch->first, changed, length);
         ++span_count;
     }

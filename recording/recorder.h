@@ -16,16 +16,15 @@
 
 namespace recording {
 
-
 enum class LaunchRefusal {
-    kWorkerRunning,       // the previous recording is still running or being finished
-    kScreenNotRecordable, // the screen is too large for the file's 16-bit fields
-    kCannotCreate,        // the file could not be created (errno in the result)
+    kWorkerRunning,        // the previous recording is still running or being finished
+    kScreenNotRecordable,  // the screen is too large for the file's 16-bit fields
+    kCannotCreate,         // the file could not be created (errno in the result)
 };
 
 class Recorder : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit Recorder(QObject* parent = nullptr);
     // Stops a running recording and waits until its file is complete.
     ~Recorder() override;
@@ -40,7 +39,8 @@ public:
     // Prepares a recording of the screen at its present size into path, creates the file
     // and starts the worker; returns at once. On refusal nothing runs and no file is left;
     // result tells why (its error_number for kCannotCreate).
-    std::optional<LaunchRefusal> LaunchRecorder(const QString& path, RecordingResult* result = nullptr);
+    std::optional<LaunchRefusal> LaunchRecorder(const QString& path,
+                                                RecordingResult* result = nullptr);
     // Asks the worker to finish its file; returns at once. The worker's wait ends at once.
     void RequestRecorderStop();
 
@@ -52,11 +52,11 @@ public:
 
     RecordingBusyNote* busyNote() const { return busy_note_; }
 
-signals:
+  signals:
     // The worker has ended and its thread is gone (GUI thread).
     void recordingEnded(const recording::RecordingResult& result);
 
-private:
+  private:
     static void RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker, int generation);
     // Called by name from the worker thread (queued): the call's parts then live inside Qt,
     // which keeps them apart between the threads.

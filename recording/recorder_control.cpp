@@ -46,11 +46,12 @@ void RecorderControl::StartRecording() {
 
     const QSize screen = platform::services().screen->screenSize();
     if (!format::isRecordableScreen(screen.width(), screen.height())) {
-        platform::messageBox(QStringLiteral("屏幕太大（%1 x %2 像素），无法录象：宽度不能超过 %3 像素。")
-                                 .arg(screen.width())
-                                 .arg(screen.height())
-                                 .arg(format::kMaxScreenWidthPx),
-                             platform::kMbIconStop, {}, &main_window_);
+        platform::messageBox(
+            QStringLiteral("屏幕太大（%1 x %2 像素），无法录象：宽度不能超过 %3 像素。")
+                .arg(screen.width())
+                .arg(screen.height())
+                .arg(format::kMaxScreenWidthPx),
+            platform::kMbIconStop, {}, &main_window_);
         return;
     }
 
@@ -95,7 +96,9 @@ void RecorderControl::StopRecording() {
     showIcon(false);
 }
 
-void RecorderControl::BlinkRecordingIcon() { showIcon(!icon_shown_); }
+void RecorderControl::BlinkRecordingIcon() {
+    showIcon(!icon_shown_);
+}
 
 void RecorderControl::showIcon(bool shown) {
     icon_shown_ = shown;

@@ -23,7 +23,7 @@ inline constexpr int kMinimiseTimeout_ms = 1000;
 
 class RecorderControl : public QObject {
     Q_OBJECT
-public:
+  public:
     // Blinks with indicator_timer (时钟1); a child of the main window.
     RecorderControl(shell::MainWindow& main_window, QTimer& indicator_timer);
 
@@ -42,7 +42,7 @@ public:
     bool recordingIconShown() const { return icon_shown_; }
     Recorder& recorder() { return recorder_; }
 
-private:
+  private:
     QString recordingFolder() const;
     void ensureRecordingFolder();
     void onRecordingEnded(const RecordingResult& result);

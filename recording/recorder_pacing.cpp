@@ -15,7 +15,8 @@ void StopSignal::request() {
 
 bool StopSignal::waitFor(int wait_ms) {
     std::unique_lock lock(mutex_);
-    return woken_.wait_for(lock, std::chrono::milliseconds(wait_ms), [this] { return requested(); });
+    return woken_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                           [this] { return requested(); });
 }
 
 std::int64_t SteadyPacing::tickMs() {

@@ -13,11 +13,11 @@ inline const QString kBusyNoteText = QStringLiteral("录象文件处理中请稍
 
 class RecordingBusyNote : public QWidget {
     Q_OBJECT
-public:
+  public:
     RecordingBusyNote();
     QLabel* label() const { return label_; }  // 标签1
 
-private:
+  private:
     QLabel* label_ = nullptr;
 };
 

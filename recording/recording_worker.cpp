@@ -22,14 +22,16 @@ namespace {
 // "/r/录象.exe" -> "/r/.录象.exe.3f9c1a2b.part". Created exclusively: never an existing file.
 int createTemporaryBeside(const std::string& target, std::string& temporary_path) {
     const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
         temporary_path = folder + "." + name + "." + suffix + ".part";
-        const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
+        const int fd =
+            ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
         if (fd >= 0) {
             ::close(fd);
             return 0;
@@ -49,7 +51,9 @@ RecordingWorker::RecordingWorker(RecordingJob job)
 }
 
 // The temporary file is gone once it has been renamed; one still here was never completed.
-RecordingWorker::~RecordingWorker() { removeTemporaryFile(); }
+RecordingWorker::~RecordingWorker() {
+    removeTemporaryFile();
+}
 
 bool RecordingWorker::createFile() {
     if (const int error = createTemporaryBeside(job_.path, temporary_path_); error != 0) {

@@ -2,14 +2,15 @@
 // dialogs, the fake hot keys and a scripted fake screen.
 #include "recording/recorder_control.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QThread>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
@@ -25,7 +26,7 @@ using testing_support::AtTheEnd;
 using testing_support::Shot;
 
 class RecorderControlTest : public ::testing::Test {
-protected:
+  protected:
     RecorderControlTest() {
         window.show();
         QApplication::processEvents();
@@ -37,12 +38,13 @@ protected:
     }
     // The screen the recording sees: these shots, then the last one until the stop.
     void scriptScreen(std::vector<Shot> shots, AtTheEnd at_the_end = AtTheEnd::kWaitForStop) {
-        pacing = std::make_unique<testing_support::ScriptedPacing>(services.screen, std::move(shots),
-                                                                   40, at_the_end);
+        pacing = std::make_unique<testing_support::ScriptedPacing>(
+            services.screen, std::move(shots), 40, at_the_end);
         control->recorder().setPacing(pacing.get());
     }
     static Shot shot(std::uint32_t colour, QPoint pointer = {1, 1}) {
-        return {testing_support::paintedPicture(64, 48, [colour](int x, int) { return x < 32 ? colour : 0x336699u; }),
+        return {testing_support::paintedPicture(
+                    64, 48, [colour](int x, int) { return x < 32 ? colour : 0x336699u; }),
                 pointer};
     }
     void startRecordingInto(const char* name) {
@@ -102,7 +104,8 @@ TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile
     EXPECT_EQ(timer().interval(), 500);
     EXPECT_EQ(control->RecordingActive(), 1);
     EXPECT_FALSE(iconShown());
-    EXPECT_EQ(services.screen.hiddenWaits(), std::vector<platform::WindowHandle>{window.nativeHandle()});
+    EXPECT_EQ(services.screen.hiddenWaits(),
+              std::vector<platform::WindowHandle>{window.nativeHandle()});
 
     // Each tick of 时钟1 turns the icon on or off.
     tick();
@@ -117,19 +120,21 @@ TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile
     ASSERT_TRUE(services.hot_keys.press(platform::kVkF5));
     EXPECT_EQ(control->RecordingActive(), 0);
     EXPECT_FALSE(timer().isActive());
-    EXPECT_FALSE(iconShown());           // also when it was shown at the stop
+    EXPECT_FALSE(iconShown());          // also when it was shown at the stop
     EXPECT_TRUE(window.isMinimized());  // F5 leaves the window where it is
 
     const auto ended = testing_support::waitForRecordingEnd(control->recorder());
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kFinished);
-    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("a.exe")));
+    const auto rebuilt =
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("a.exe")));
     ASSERT_TRUE(rebuilt.has_value());
     EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(shot(0x00FF00).picture));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(RecorderControlTest, TheWindowComingBackStopsTheRecordingButAMinimisedWindowsActivationDoesNot) {
+TEST_F(RecorderControlTest,
+       TheWindowComingBackStopsTheRecordingButAMinimisedWindowsActivationDoesNot) {
     // Without a recording neither F5 nor an activation changes anything.
     services.hot_keys.press(platform::kVkF5);
     window.OnMainWindowActivated();
@@ -148,7 +153,8 @@ TEST_F(RecorderControlTest, TheWindowComingBackStopsTheRecordingButAMinimisedWin
     EXPECT_FALSE(timer().isActive());
     EXPECT_FALSE(iconShown());
     ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
-    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("b.exe"))));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("b.exe"))));
 }
 
 TEST_F(RecorderControlTest, ExitingWhileRecordingFinishesTheFileFirst) {
@@ -195,11 +201,13 @@ TEST_F(RecorderControlTest, ANewRecordingWaitsForThePreviousFileToBeFinished) {
     scriptScreen({shot(0x222222)});
     startRecordingInto("second.exe");
     EXPECT_EQ(control->RecordingActive(), 1);
-    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("first.exe"))));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("first.exe"))));
 
     services.hot_keys.press(platform::kVkF5);
     ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
-    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("second.exe"))));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("second.exe"))));
 }
 
 TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
@@ -216,7 +224,8 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
 
     // A screen that changes size ends the recording with a complete file, and says so.
     const Shot small = shot(0x555555);
-    const Shot larger = {testing_support::paintedPicture(80, 60, [](int, int) { return 0x777777u; }), {1, 1}};
+    const Shot larger = {
+        testing_support::paintedPicture(80, 60, [](int, int) { return 0x777777u; }), {1, 1}};
     scriptScreen({small, larger});
     startRecordingInto("resized.exe");
     ASSERT_EQ(control->RecordingActive(), 1);
@@ -227,7 +236,8 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     EXPECT_FALSE(timer().isActive());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].flags, platform::kMbIconInformation);
-    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(recordingPath("resized.exe")));
+    const auto rebuilt = testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("resized.exe")));
     ASSERT_TRUE(rebuilt.has_value());
     EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(small.picture));
 

@@ -3,12 +3,13 @@
 // recorded is lost when the recorder goes away.
 #include "recording/recorder.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <future>
-#include <gtest/gtest.h>
 
 #include "recording/format/records.h"
 #include "recording/recording_busy_note.h"
@@ -24,12 +25,12 @@ using testing_support::Shot;
 
 // Counts the busy notes shown, wherever they come from.
 class BusyNoteWatcher : public QObject {
-public:
+  public:
     BusyNoteWatcher() { qApp->installEventFilter(this); }
     ~BusyNoteWatcher() override { qApp->removeEventFilter(this); }
     int shown = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && qobject_cast<recording::RecordingBusyNote*>(watched))
             ++shown;
@@ -38,7 +39,7 @@ protected:
 };
 
 class RecorderTest : public ::testing::Test {
-protected:
+  protected:
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
     static QImage picture(int w, int h, std::uint32_t seed) {
         return testing_support::paintedPicture(w, h, [seed](int x, int y) {
@@ -80,7 +81,8 @@ TEST_F(RecorderTest, AStopWakesTheWaitingWorkerWhichFinishesItsFileBehindTheBusy
     EXPECT_EQ(recorder.busyNote(), nullptr);  // closed when the file was complete
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(path("a.exe")));
+    const auto rebuilt =
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("a.exe")));
     ASSERT_TRUE(rebuilt.has_value());
     EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(last));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -97,25 +99,29 @@ TEST_F(RecorderTest, OnlyOneWorkerRunsAndTheNextRecordingStartsOnceTheFileIsFini
     recorder.finishWorker();  // the exit path and a new start wait here
     EXPECT_FALSE(recorder.isWorkerRunning());
     EXPECT_EQ(notes.shown, 1);
-    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(path("first.exe"))));
+    EXPECT_TRUE(
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("first.exe"))));
 
     prepare({{picture(32, 32, 3), QPoint(4, 4)}}, AtTheEnd::kRequestStop);
     ASSERT_EQ(recorder.LaunchRecorder(path("second.exe")), std::nullopt);
     ASSERT_TRUE(testing_support::waitForRecordingEnd(recorder).has_value());
-    EXPECT_TRUE(testing_support::lastRecordedScreen(testing_support::readWholeFile(path("second.exe"))));
+    EXPECT_TRUE(
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("second.exe"))));
 }
 
 TEST_F(RecorderTest, ARecorderThatGoesAwayFinishesTheFileFirst) {
     const QImage last = picture(48, 32, 7);
     {
         // Declared first, so that it outlives the recorder's worker.
-        testing_support::ScriptedPacing hold(screen, {{last, QPoint(3, 3)}}, 40, AtTheEnd::kWaitForStop);
+        testing_support::ScriptedPacing hold(screen, {{last, QPoint(3, 3)}}, 40,
+                                             AtTheEnd::kWaitForStop);
         recording::Recorder short_lived;
         short_lived.setScreenSource(&screen);
         short_lived.setPacing(&hold);
         ASSERT_EQ(short_lived.LaunchRecorder(path("kept.exe")), std::nullopt);
     }
-    const auto rebuilt = testing_support::lastRecordedScreen(testing_support::readWholeFile(path("kept.exe")));
+    const auto rebuilt =
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("kept.exe")));
     ASSERT_TRUE(rebuilt.has_value());
     // Whether or not the pass ran before the stop: a complete file, never a half one.
     EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(last) ||
@@ -130,7 +136,8 @@ TEST_F(RecorderTest, RefusalsStartNothingAndLeaveNoFile) {
 
     prepare({{picture(8, 8, 1), QPoint()}}, AtTheEnd::kRequestStop);
     recording::RecordingResult result;
-    EXPECT_EQ(recorder.LaunchRecorder(path("missing/a.exe"), &result), LaunchRefusal::kCannotCreate);
+    EXPECT_EQ(recorder.LaunchRecorder(path("missing/a.exe"), &result),
+              LaunchRefusal::kCannotCreate);
     EXPECT_EQ(result.error_number, ENOENT);
     EXPECT_FALSE(recorder.isWorkerRunning());
     EXPECT_EQ(notes.shown, 0);

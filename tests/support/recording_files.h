@@ -32,7 +32,8 @@ inline std::optional<platform::Bytes> lastRecordedScreen(const platform::Bytes& 
 
 // Runs the event loop until the recorder's worker has ended (a minute at most, against a
 // hang); the result it ended with.
-inline std::optional<recording::RecordingResult> waitForRecordingEnd(recording::Recorder& recorder) {
+inline std::optional<recording::RecordingResult> waitForRecordingEnd(
+    recording::Recorder& recorder) {
     std::optional<recording::RecordingResult> ended;
     QEventLoop loop;
     QObject::connect(&recorder, &recording::Recorder::recordingEnded, &loop,

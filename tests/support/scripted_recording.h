@@ -46,7 +46,7 @@ enum class AtTheEnd {
 };
 
 class ScriptedPacing final : public recording::RecorderPacing {
-public:
+  public:
     // The screen shows shots[0] now; after pass i it shows shots[i + 1]. Each pass's work
     // takes work_ms.
     ScriptedPacing(platform::FakeScreenSource& screen, std::vector<Shot> shots, int work_ms = 40,
@@ -77,7 +77,7 @@ public:
     int passes() const { return passes_; }
     const std::vector<int>& waits_ms() const { return waits_ms_; }
 
-private:
+  private:
     void show(int index) {
         const Shot& shot = shots_[static_cast<std::size_t>(index)];
         screen_.setScreen(shot.picture);

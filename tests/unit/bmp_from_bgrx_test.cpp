@@ -15,10 +15,10 @@ TEST(BmpFromBgrx, EveryPixelLandsBottomUpWithZeroPaddingWhateverTheWidth) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* p = pixels.data() + bytes_per_line * y + x * 4;
-                p[0] = static_cast<std::uint8_t>(10 * x + y);       // blue
-                p[1] = static_cast<std::uint8_t>(100 + x);          // green
-                p[2] = static_cast<std::uint8_t>(200 + y);          // red
-                p[3] = 0x5A;                                        // never stored
+                p[0] = static_cast<std::uint8_t>(10 * x + y);  // blue
+                p[1] = static_cast<std::uint8_t>(100 + x);     // green
+                p[2] = static_cast<std::uint8_t>(200 + y);     // red
+                p[3] = 0x5A;                                   // never stored
             }
         const platform::Bytes snapshot =
             platform::bmp::fromBgrx(pixels.data(), width, height, bytes_per_line);

@@ -1,7 +1,6 @@
 // The recording worker on a scripted fake screen and clock: what it stores, the file it
 // leaves, and how it ends when the screen changes size or the file cannot be written.
-#include "recording/recording_worker.h"
-
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <QDateTime>
@@ -10,13 +9,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "platform/date_time_text.h"
 #include "recording/embedded/embedded_player.h"
 #include "recording/format/block_codec.h"
 #include "recording/format/recording_reader.h"
 #include "recording/recorder_pacing.h"
+#include "recording/recording_worker.h"
 #include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
 
@@ -64,7 +63,8 @@ Recorded record(const QString& path, const std::vector<Shot>& shots, std::size_t
 }
 
 // What the recorder must have stored for these shots, made by the reference in the fixtures.
-testing_support::MadeRecording expected(const std::vector<Shot>& shots, std::size_t buffer_bytes = 0) {
+testing_support::MadeRecording expected(const std::vector<Shot>& shots,
+                                        std::size_t buffer_bytes = 0) {
     std::vector<testing_support::Frame> frames;
     for (const Shot& shot : shots)
         frames.push_back({testing_support::snapshotOf(shot.picture),
@@ -98,10 +98,12 @@ void expectRecordingOf(const platform::Bytes& file, const testing_support::MadeR
     EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(last_screen));
 }
 
-std::uint32_t gradient(int x, int y) { return static_cast<std::uint32_t>((x * 5) << 8 | (y * 3)); }
+std::uint32_t gradient(int x, int y) {
+    return static_cast<std::uint32_t>((x * 5) << 8 | (y * 3));
+}
 
 class RecordingWorkerTest : public ::testing::Test {
-protected:
+  protected:
     QString target() const { return dir.filePath(QStringLiteral("录象.exe")); }
     // Nothing but the finished recording (or nothing at all) in the folder.
     QStringList folderEntries() const {
@@ -123,7 +125,7 @@ TEST_F(RecordingWorkerTest, StoresChangedRowsAndPointerMovesAndNothingForIdlePas
         const QImage first = testing_support::paintedPicture(
             w, h, [h](int x, int y) { return y < h / 2 ? 0u : gradient(x, y); });
         QImage changed = first;
-        changed.setPixel(0, 0, 0xFFFFFFFFu);      // one row changed at both of its ends
+        changed.setPixel(0, 0, 0xFFFFFFFFu);  // one row changed at both of its ends
         changed.setPixel(w - 1, 0, 0xFF00FF00u);
         changed.setPixel(w / 2, h - 1, 0xFF0000FFu);
         const std::vector<Shot> shots = {
@@ -235,8 +237,10 @@ TEST_F(RecordingWorkerTest, AFullChangeOfA4kScreenIsStoredAsOneWholeRecord) {
 TEST_F(RecordingWorkerTest, AScreenSizeChangeEndsTheRecordingWithACompleteFile) {
     const QImage before = testing_support::paintedPicture(64, 48, gradient);
     const QImage after = testing_support::paintedPicture(80, 60, gradient);
-    const std::vector<Shot> shots = {{before, QPoint(1, 1)}, {before, QPoint(2, 2)},
-                                     {after, QPoint(2, 2)}, {after, QPoint(3, 3)}};
+    const std::vector<Shot> shots = {{before, QPoint(1, 1)},
+                                     {before, QPoint(2, 2)},
+                                     {after, QPoint(2, 2)},
+                                     {after, QPoint(3, 3)}};
     const Recorded run = record(target(), shots);
     EXPECT_EQ(run.result.outcome, RecordingOutcome::kScreenSizeChanged);
     EXPECT_EQ(run.result.frame_count, 2);
@@ -257,7 +261,7 @@ TEST_F(RecordingWorkerTest, AFileThatCannotBeCreatedIsReportedAndNothingRuns) {
 
 // The file size limit of the process makes the writes past it fail (EFBIG).
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &previous_);
@@ -270,7 +274,7 @@ public:
         std::signal(SIGXFSZ, previous_handler_);
     }
 
-private:
+  private:
     rlimit previous_{};
     void (*previous_handler_)(int) = nullptr;
 };
@@ -287,8 +291,9 @@ TEST_F(RecordingWorkerTest, AFailedWriteLeavesNoHalfFileAndKeepsTheFileItWouldRe
         shots.push_back({testing_support::paintedPicture(
                              w, h,
                              [i](int x, int y) {
-                                 return static_cast<std::uint32_t>((x * 7919 + y * 104729 + i * 31) *
-                                                                   2654435761u) >> 8;
+                                 return static_cast<std::uint32_t>(
+                                            (x * 7919 + y * 104729 + i * 31) * 2654435761u) >>
+                                        8;
                              }),
                          QPoint(i, i)});
     recording::RecordingResult result;

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     const platform::ByteView view(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                   static_cast<std::size_t>(bytes.size()));
     const fmt::OpenedRecording opened = fmt::openRecording(view);
-    if (opened.error != fmt::ReadError::kNone || fmt::validateRecords(opened.recording) != fmt::ReadError::kNone) {
+    if (opened.error != fmt::ReadError::kNone ||
+        fmt::validateRecords(opened.recording) != fmt::ReadError::kNone) {
         std::fprintf(stderr, "%s: not a sound recording\n", argv[1]);
         return 1;
     }
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     if (argc > 2) {
         const auto screen = fmt::rebuildScreen(rec, rec.trailer.frame_count);
         QImage picture;
-        if (!screen || !picture.loadFromData(screen->data(), static_cast<int>(screen->size()), "BMP") ||
+        if (!screen ||
+            !picture.loadFromData(screen->data(), static_cast<int>(screen->size()), "BMP") ||
             !picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
             std::fprintf(stderr, "cannot write %s\n", argv[2]);
             return 1;
