@@ -89,6 +89,21 @@ BENCHMARK(BM_ScreenSourceGrabInto)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// What a capture uses: a plain image of its own with the fourth bytes set (one extra pass).
+void BM_ScreenSourceGrabScreen(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage image = g_source->grabScreen();
+        if (image.isNull()) state.SkipWithError("grab failed");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ScreenSourceGrabScreen)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {

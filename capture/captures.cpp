@@ -39,9 +39,9 @@ void Captures::AutoSaveCapture() {
     if (auto_save_) auto_save_();
 }
 
-SelectionOverlay& Captures::loadOverlay(QWidget* owner) {
+SelectionOverlay& Captures::loadOverlay() {
     if (!overlay_) {
-        overlay_ = new SelectionOverlay(overlayRect(screen().screenSize()), owner);
+        overlay_ = new SelectionOverlay(overlayRect(screen().screenSize()));
         connect(overlay_, &SelectionOverlay::regionChosen, this, &Captures::finishRegionCapture);
         connect(overlay_, &SelectionOverlay::cancelled, this, &Captures::cancelRegionSelection);
     }
@@ -113,7 +113,7 @@ void Captures::CaptureForegroundWindow() {
 
 void Captures::BeginRegionSelection() {
     view_.resetScrollPositions();
-    SelectionOverlay& overlay = loadOverlay(nullptr);
+    SelectionOverlay& overlay = loadOverlay();
     // While the overlay is shown, the new snapshot is what it shows; the drag goes on.
     overlay.panel()->setBackgroundPicture(screenAsShown());
     overlay.show();

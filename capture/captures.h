@@ -57,7 +57,7 @@ class Captures : public QObject {
     void cancelRegionSelection();                 // the rest of OnOverlayRightButtonUp
 
     platform::ScreenSource& screen() const;
-    SelectionOverlay& loadOverlay(QWidget* owner);
+    SelectionOverlay& loadOverlay();
     // What the screen shows: the overlay's picture while it is shown (it covers the screen),
     // else a fresh grab.
     QImage screenAsShown();

@@ -78,8 +78,9 @@ class Terminal:
     """An xterm with a title of its own, placed by the window manager (so it has a frame)."""
 
     def __init__(self, title, geometry):
+        # No shell: nothing prints into it after it is up, so its pixels stay as they are.
         self.process = subprocess.Popen(["xterm", "-T", title, "-geometry", geometry,
-                                         "-bg", "white", "-fg", "black"])
+                                         "-bg", "white", "-fg", "black", "-e", "sleep", "600"])
         self.window = qh_e2e.wait_for(lambda: qh_e2e.windows_named(title), what=title)[0]
 
     def close(self):
@@ -164,10 +165,18 @@ class CapturesTest(E2ETestCase):
         self.helpers.append(terminal)
         term_window = terminal.window
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(term_window))
-        time.sleep(0.3)
         fx, fy, fw, fh = outer_rect(frame_of(term_window))
         self.assertLess(fw, 150)  # left of the view's built-in picture, so the edges show
-        before = qh_e2e.screenshot()
+        # Once the window manager has drawn the frame as active, the terminal stays as it is.
+        previous = [None]
+
+        def settled():
+            shot = qh_e2e.screenshot()
+            region = crop(shot, fx, fy, fw, fh)
+            stable = previous[0] is not None and same(region, previous[0])
+            previous[0] = region
+            return shot if stable else None
+        before = qh_e2e.wait_for(settled, interval=0.2, what="the terminal to settle")
         expected = crop(before, fx, fy, fw, fh)
 
         qh_e2e.run("xdotool", "key", "F11")
@@ -188,13 +197,15 @@ class CapturesTest(E2ETestCase):
             info = qh_e2e.run("xwininfo", "-id", str(overlay)).stdout
             self.assertIn("Override Redirect State: yes", info)  # no frame, no task-bar entry
             self.assertEqual(qh_e2e.window_geometry(overlay), (0, 0, 1920, 1080))
-            time.sleep(0.3)
-            self.assertTrue(same(qh_e2e.screenshot(), before), "the overlay shows the frozen screen")
+            # It shows the frozen screen: the same pixels as before it came.
+            qh_e2e.wait_for(lambda: same(qh_e2e.screenshot(), before), interval=0.2,
+                            what="the overlay to show the frozen screen")
 
             qh_e2e.run("xdotool", "mousemove", *map(str, start), "mousedown", "1")
             qh_e2e.run("xdotool", "mousemove", "150", "130", "mousemove", *map(str, end))
-            time.sleep(0.3)
-            dragging = qh_e2e.screenshot()
+            dragging = qh_e2e.wait_for(
+                lambda: (lambda shot: shot if shot.getpixel((203, 153)) == GREY else None)(
+                    qh_e2e.screenshot()), interval=0.2, what="the frame at the drag's end")
             for point in ((100, 100), (101, 120), (203, 153), (150, 152)):
                 self.assertEqual(dragging.getpixel(point), GREY, point)
             self.assertEqual(dragging.getpixel((102, 102)), before.getpixel((102, 102)))
