@@ -3,7 +3,6 @@
 // becomes the application palette and its style sheet the application style sheet. Widgets that
 // set their own palette keep it, since the style sheets name only chrome and control classes.
 #include <QApplication>
-#include <QStyle>
 #include <QThread>
 #include <exception>
 #include <optional>
