@@ -12,6 +12,7 @@
 #include "capture/image_view.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "shell/skin.h"
 
 namespace shell {
 
@@ -47,7 +48,9 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::OnMainWindowCreated() {
-    // 1. The window's dress comes here once the skin kit is built.
+    // 1. The window's dress, before the height fix measures the dressed frame.
+    AttachSkin(kStartUpSkinNumber);
+    EnableSkinAero();
 
     // 2. Height fix: the client area becomes exactly 545 pixels high, the width stays.
     layOutNow();

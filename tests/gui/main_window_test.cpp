@@ -10,6 +10,7 @@
 #include "capture/image_view.h"
 #include "platform/services.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folders.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
     platform::FakeHotKeys hot_keys;
     platform::FakeScreenSource screen{QImage(64, 48, QImage::Format_RGB32)};
     testing_support::ScriptedDialogs dialogs;
+    testing_support::ProgramFolder program;  // the folders and the skin library go here
 };
 
 TEST_F(MainWindowTest, ClientAreaIs545HighAndLaidOutBeforeItIsSeen) {
@@ -145,7 +147,7 @@ TEST_F(MainWindowTest, HotKeysAreRegisteredInTableOrderAndReleasedOnExit) {
 }
 
 TEST_F(MainWindowTest, WorkingFoldersAreCreatedBesideTheProgram) {
-    const QDir dir(QCoreApplication::applicationDirPath());
+    const QDir dir(program.path());
     shell::MainWindow window;
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("录象文件"))).isDir());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("截屏文件"))).isDir());

@@ -114,7 +114,8 @@ TEST_F(OptionsDialogTest, TheFormWithItsThreePagesAndInertHotKeyPage) {
     shell::OptionsDialog again(&window);
     EXPECT_EQ(control<QComboBox>(again, "组合框2")->currentIndex(), 0);
     EXPECT_TRUE(control<QCheckBox>(again, "选择框1")->isChecked());
-    EXPECT_FALSE(configText().contains("F"));
+    // The program folder's random name may hold an "F"; no key name may show anywhere else.
+    EXPECT_FALSE(configText().replace(program.path().toUtf8(), "").contains("F"));
 }
 
 TEST_F(OptionsDialogTest, OpensInTheStateConfigIniHolds) {

@@ -1,0 +1,104 @@
+#include "platform/native_library.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool isOursAlone(const struct stat& st) {
+    const bool owner_trusted = st.st_uid == geteuid() || st.st_uid == 0;
+    return S_ISREG(st.st_mode) && owner_trusted && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
+    return pread(fd, into, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+// The loader maps a library's segments straight from the file, and touching a mapped page past
+// the end of the file stops the program (SIGBUS). So a cut-short library, such as a half-copied
+// file, is refused here: it must be a shared object of this machine whose loaded segments all
+// lie inside the file.
+bool holdsWholeSharedObject(int fd, std::uint64_t file_size) {
+    ElfW(Ehdr) header{};
+    if (!readAt(fd, &header, sizeof header, 0)) return false;
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) ||
+        header.e_type != ET_DYN || header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0)
+        return false;
+    const std::uint64_t table_size = std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+    if (header.e_phoff > file_size || table_size > file_size - header.e_phoff) return false;
+    std::vector<ElfW(Phdr)> segments(header.e_phnum);
+    if (!readAt(fd, segments.data(), table_size, header.e_phoff)) return false;
+    for (const ElfW(Phdr) & segment : segments) {
+        if (segment.p_type != PT_LOAD) continue;
+        if (segment.p_offset > file_size || segment.p_filesz > file_size - segment.p_offset)
+            return false;
+    }
+    return true;
+}
+
+// Libraries loaded so far, by the identity of their file. Each is loaded once, through the
+// descriptor that was checked, and that descriptor stays open: the loader remembers the
+// library under its "/proc/self/fd/N" name, which must never come to name another file.
+struct LoadedLibrary {
+    dev_t device;
+    ino_t inode;
+    void* handle;
+};
+std::mutex g_loaded_mutex;
+std::vector<LoadedLibrary> g_loaded;
+
+void* loadChecked(int fd, const struct stat& st) {
+    const std::lock_guard<std::mutex> lock(g_loaded_mutex);
+    for (const LoadedLibrary& library : g_loaded) {
+        if (library.device == st.st_dev && library.inode == st.st_ino) {
+            close(fd);
+            return library.handle;
+        }
+    }
+    void* handle = nullptr;
+    if (holdsWholeSharedObject(fd, static_cast<std::uint64_t>(st.st_size))) {
+        const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+        handle = dlopen(by_descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (handle == nullptr) {
+        dlerror();  // the reason is not reported; clear it for the next caller
+        close(fd);
+        return nullptr;
+    }
+    g_loaded.push_back({st.st_dev, st.st_ino, handle});
+    return handle;
+}
+
+}  // namespace
+
+void* libraryFunction(const QString& path, const char* name) {
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // The checked file is the one loaded: the loader reads it through this descriptor, so a
+    // file swapped in under the same name after the check is never seen.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !isOursAlone(st)) {
+        close(fd);
+        return nullptr;
+    }
+    void* library = loadChecked(fd, st);
+    if (library == nullptr) return nullptr;
+    void* function = dlsym(library, name);
+    if (function == nullptr) dlerror();
+    return function;
+}
+
+}  // namespace platform
