@@ -40,6 +40,16 @@ def window_title(window_id):
     return out.split("=", 1)[1].strip().strip('"') if "=" in out else ""
 
 
+def visible_windows(pid):
+    out = run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False).stdout
+    return [int(w) for w in out.split()]
+
+
+def window_name(window_id):
+    out = run("xprop", "-id", str(window_id), "WM_NAME", check=False).stdout
+    return out.split("=", 1)[1].strip().strip('"') if "=" in out else ""
+
+
 def window_geometry(window_id, frame=False):
     args = ["xwininfo", "-id", str(window_id)] + (["-frame"] if frame else [])
     out = run(*args).stdout

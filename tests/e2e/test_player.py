@@ -15,16 +15,6 @@ SCREEN_W, SCREEN_H = 1920, 1080
 REC_W, REC_H = 640, 480  # what qh-make-recording records
 
 
-def visible_windows(pid):
-    out = qh_e2e.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False).stdout
-    return [int(w) for w in out.split()]
-
-
-def window_name(window_id):
-    out = qh_e2e.run("xprop", "-id", str(window_id), "WM_NAME", check=False).stdout
-    return out.split("=", 1)[1].strip().strip('"') if "=" in out else ""
-
-
 class PlayerTest(E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -53,7 +43,7 @@ class PlayerTest(E2ETestCase):
             if self.process.poll() is not None:
                 raise AssertionError(f"the player ended early ({self.process.returncode}): "
                                      + self.process.stdout.read().decode())
-            return next((w for w in visible_windows(self.process.pid) if window_name(w) == title), None)
+            return next((w for w in qh_e2e.visible_windows(self.process.pid) if qh_e2e.window_name(w) == title), None)
         return qh_e2e.wait_for(find, timeout=30, what=f"the message box {title!r}")
 
     def press_return(self, box):
@@ -68,7 +58,7 @@ class PlayerTest(E2ETestCase):
 
         # The player's own window: borderless, maximised, black.
         player = qh_e2e.wait_for(
-            lambda: next((w for w in visible_windows(self.process.pid) if window_name(w) == ""), None),
+            lambda: next((w for w in qh_e2e.visible_windows(self.process.pid) if qh_e2e.window_name(w) == ""), None),
             timeout=20, what="the player window")
         state = qh_e2e.run("xprop", "-id", str(player), "_NET_WM_STATE", "_MOTIF_WM_HINTS").stdout
         self.assertIn("_NET_WM_STATE_MAXIMIZED_VERT", state)
@@ -104,7 +94,7 @@ class PlayerTest(E2ETestCase):
         box = self.message_box(qh_e2e.TITLE.strip())
         # Only the message: the player window never opened.
         time.sleep(0.3)
-        self.assertEqual(visible_windows(self.process.pid), [box])
+        self.assertEqual(qh_e2e.visible_windows(self.process.pid), [box])
         self.press_return(box)
         self.assertEqual(self.process.wait(timeout=10), 1)
 

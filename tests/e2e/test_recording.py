@@ -54,16 +54,6 @@ def close_like_the_close_button(window_id):
     x11.XCloseDisplay(display)
 
 
-def visible_windows(pid):
-    out = qh_e2e.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False).stdout
-    return [int(w) for w in out.split()]
-
-
-def window_name(window_id):
-    out = qh_e2e.run("xprop", "-id", str(window_id), "WM_NAME", check=False).stdout
-    return out.split("=", 1)[1].strip().strip('"') if "=" in out else ""
-
-
 class RecordingTest(E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -84,7 +74,7 @@ class RecordingTest(E2ETestCase):
         process = subprocess.Popen(["xterm", "-geometry", "80x20+0+0", "-bg", "white", "-fg", "black",
                                     "-e", "sh", "-c", script])
         self.others.append(process)
-        qh_e2e.wait_for(lambda: visible_windows(process.pid), timeout=15, what="the terminal")
+        qh_e2e.wait_for(lambda: qh_e2e.visible_windows(process.pid), timeout=15, what="the terminal")
         return process
 
     def start_recording_from_the_menu(self, window, name):
@@ -147,7 +137,7 @@ class RecordingTest(E2ETestCase):
             if player.poll() is not None:
                 raise AssertionError(f"the player ended early ({player.returncode}): "
                                      + player.stdout.read().decode())
-            return next((w for w in visible_windows(player.pid) if window_name(w) == "信息"), None)
+            return next((w for w in qh_e2e.visible_windows(player.pid) if qh_e2e.window_name(w) == "信息"), None)
         box = qh_e2e.wait_for(finished_box, timeout=120, what='"播放完毕"')
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(box), check=False)
         qh_e2e.run("xdotool", "key", "--clearmodifiers", "Return")

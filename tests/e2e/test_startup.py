@@ -55,8 +55,7 @@ class StartupTest(E2ETestCase):
         self.assertTrue(os.path.isfile(program.path("截屏文件", "keep.txt")))
         time.sleep(0.5)
         # No message box came up: the main window is the program's only visible window.
-        pid_windows = qh_e2e.run("xdotool", "search", "--onlyvisible", "--pid",
-                                 str(program.process.pid), check=False).stdout.split()
+        pid_windows = qh_e2e.visible_windows(program.process.pid)
         self.assertEqual(len(pid_windows), 1, pid_windows)
 
 
