@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "imageproc/pixel_layout.h"
 #include "platform/bmp.h"
@@ -58,7 +59,16 @@ void mapColourBytes(Snapshot snapshot, const PixelLayout& layout, const Table& t
     const std::size_t colour_bytes = 3 * static_cast<std::size_t>(layout.width_px);
     for (int row = 0; row < layout.height_px; ++row) {
         std::uint8_t* p = pixelRow(snapshot, layout, row);
-        for (std::size_t i = 0; i < colour_bytes; ++i) p[i] = table[p[i]];
+        // Eight bytes read before any is written: a byte store could otherwise alias the
+        // table and force a reload per byte.
+        std::size_t i = 0;
+        for (; i + 8 <= colour_bytes; i += 8) {
+            std::uint8_t v[8];
+            std::memcpy(v, p + i, 8);
+            for (std::uint8_t& b : v) b = table[b];
+            std::memcpy(p + i, v, 8);
+        }
+        for (; i < colour_bytes; ++i) p[i] = table[p[i]];
     }
 }
 
@@ -74,54 +84,66 @@ int contrastValue(int v, int m, int amount) {
     return v > m ? m : v;
 }
 
-// Rank of red, green and blue among the three values (0 largest .. 2 smallest), with the
-// tie-breaking of the strict comparisons: a grey pixel ranks blue, red, green.
-struct Ranked {
-    std::array<int, 3> sorted;  // largest first
-    std::array<int, 3> rank;    // position in sorted of R, G, B
+// Which byte of a pixel (0 blue, 1 green, 2 red) ranks largest and which smallest, by the
+// strict comparisons in this order: red above both, red below both, then green against blue.
+// Ties therefore rank a grey pixel's blue largest and green smallest, R = G > B green largest,
+// R = B > G blue largest and green smallest, G = B > R blue largest.
+struct Extremes {
+    int largest;   // byte index
+    int smallest;  // byte index
 };
 
-Ranked rankChannels(int r, int g, int b) {
-    if (r > g && r > b) {
-        if (g > b) return {{r, g, b}, {0, 1, 2}};
-        return {{r, b, g}, {0, 2, 1}};
-    }
-    if (r < g && r < b) {
-        if (g > b) return {{g, b, r}, {2, 0, 1}};
-        return {{b, g, r}, {2, 1, 0}};
-    }
-    if (g > b) return {{g, r, b}, {1, 0, 2}};
-    return {{b, r, g}, {1, 2, 0}};
+Extremes rankChannels(int r, int g, int b) {
+    constexpr int kB = 0, kG = 1, kR = 2;
+    if (r > g && r > b) return {kR, g > b ? kB : kG};
+    if (r < g && r < b) return {g > b ? kG : kB, kR};
+    return g > b ? Extremes{kG, kB} : Extremes{kB, kG};
 }
 
-void saturatePixel(std::uint8_t* p, int amount) {
-    const int b = p[0], g = p[1], r = p[2];
-    Ranked ranked = rankChannels(r, g, b);
-    const int largest = ranked.sorted[0];
-    const int smallest = ranked.sorted[2];
-    // All quotients below are of non-negative numbers, so integer division truncates as the
-    // floating-point forms do.
-    const int shift =
-        largest + smallest <= 255 ? (smallest * amount) / 100 : ((255 - largest) * amount) / 100;
-    ranked.sorted[0] = largest + shift;
-    ranked.sorted[2] = smallest - shift;
-    p[0] = static_cast<std::uint8_t>(ranked.sorted[ranked.rank[2]]);
-    p[1] = static_cast<std::uint8_t>(ranked.sorted[ranked.rank[1]]);
-    p[2] = static_cast<std::uint8_t>(ranked.sorted[ranked.rank[0]]);
+// Spreads the largest and the smallest channel apart by d, which keeps their sum: d is
+// amount percent of the smallest value, or of the room above the largest when that is less
+// (largest + smallest above 255), truncated. Both stay within 0..255.
+using ShiftTable = std::array<std::uint8_t, 256>;  // d by min(smallest, 255 - largest)
+
+ShiftTable saturationShifts(int amount) {
+    ShiftTable shifts{};
+    for (int m = 0; m < 256; ++m) shifts[m] = static_cast<std::uint8_t>((m * amount) / 100);
+    return shifts;
 }
 
-// Pulls each channel toward L = trunc((largest + smallest) / 2) by |amount| percent. Every
-// result lies between the value and L, so it stays in 0..255 and is never negative before
-// the division (integer division then truncates as trunc does).
-void desaturatePixel(std::uint8_t* p, int amount) {
-    const int b = p[0], g = p[1], r = p[2];
-    const int largest = std::max({r, g, b});
-    const int smallest = std::min({r, g, b});
-    const int level = (largest + smallest) / 2;
-    for (int i = 0; i < 3; ++i) {
-        const int v = p[i];
-        p[i] = static_cast<std::uint8_t>((100 * v + (v - level) * amount) / 100);
+void saturatePixel(std::uint8_t* p, const ShiftTable& shifts) {
+    const Extremes at = rankChannels(p[2], p[1], p[0]);
+    const int largest = p[at.largest];
+    const int smallest = p[at.smallest];
+    const int shift = shifts[std::min(smallest, 255 - largest)];
+    p[at.largest] = static_cast<std::uint8_t>(largest + shift);
+    p[at.smallest] = static_cast<std::uint8_t>(smallest - shift);
+}
+
+// Pulls each channel v toward L = trunc((largest + smallest) / 2) by |amount| percent:
+// trunc(v + (v - L) * amount / 100). The sum is never negative (the result lies between v
+// and L), so it is v + floor((v - L) * amount / 100), kept here by v - L.
+struct PullTable {
+    std::array<std::int16_t, 511> by_distance;  // index v - L + 255
+    int operator()(int v, int level) const { return v + by_distance[v - level + 255]; }
+};
+
+PullTable desaturationPulls(int amount) {
+    PullTable pulls{};
+    for (int distance = -255; distance <= 255; ++distance) {
+        const int product = distance * amount;
+        const int floor_div = product >= 0 ? product / 100 : -((-product + 99) / 100);
+        pulls.by_distance[distance + 255] = static_cast<std::int16_t>(floor_div);
     }
+    return pulls;
+}
+
+void desaturatePixel(std::uint8_t* p, const PullTable& pull) {
+    const int b = p[0], g = p[1], r = p[2];
+    const int level = (std::max(std::max(r, g), b) + std::min(std::min(r, g), b)) / 2;
+    p[0] = static_cast<std::uint8_t>(pull(b, level));
+    p[1] = static_cast<std::uint8_t>(pull(g, level));
+    p[2] = static_cast<std::uint8_t>(pull(r, level));
 }
 
 }  // namespace
@@ -143,7 +165,14 @@ void adjustBrightness(Snapshot snapshot, int amount) {
     if (amount == 0) return;
     const auto layout = walkablePixels(snapshot);
     if (!layout) return;
-    mapColourBytes(snapshot, *layout, shiftTable(amount));
+    // heldInside(v + amount) is a clamp to 1..254, which the compiler can do many bytes at once.
+    const std::size_t colour_bytes = 3 * static_cast<std::size_t>(layout->width_px);
+    const int shift = amount;
+    for (int row = 0; row < layout->height_px; ++row) {
+        std::uint8_t* p = pixelRow(snapshot, *layout, row);
+        for (std::size_t i = 0; i < colour_bytes; ++i)
+            p[i] = static_cast<std::uint8_t>(std::clamp(p[i] + shift, 1, 254));
+    }
 }
 
 int contrastPivotLevel(platform::ByteView snapshot) {
@@ -187,14 +216,16 @@ void adjustSaturation(Snapshot snapshot, int amount) {
     if (amount == 0) return;
     const auto layout = walkablePixels(snapshot);
     if (!layout) return;
+    const ShiftTable shifts = saturationShifts(std::max(amount, 0));
+    const PullTable pulls = desaturationPulls(std::min(amount, 0));
     const std::size_t colour_bytes = 3 * static_cast<std::size_t>(layout->width_px);
     for (int row = 0; row < layout->height_px; ++row) {
         std::uint8_t* p = pixelRow(snapshot, *layout, row);
         std::uint8_t* const end = p + colour_bytes;
         if (amount > 0) {
-            for (; p != end; p += 3) saturatePixel(p, amount);
+            for (; p != end; p += 3) saturatePixel(p, shifts);
         } else {
-            for (; p != end; p += 3) desaturatePixel(p, amount);
+            for (; p != end; p += 3) desaturatePixel(p, pulls);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "imageproc/rotations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "imageproc/pixel_layout.h"
@@ -31,35 +32,50 @@ platform::Bytes quarterTurnResult(const PixelLayout& source) {
 
 }  // namespace
 
+namespace {
+
+// A quarter turn, a band of source columns at a time: every source row is read once per band
+// (a few contiguous bytes) while the band's result rows are written side by side, which keeps
+// both in the cache. result_row(x) is the stored result row that source column x fills, and
+// result pixels go left to right as y goes down (left turn) or up (right turn).
+template <bool kClockwise>
+platform::Bytes quarterTurn(platform::ByteView snapshot, const PixelLayout& layout) {
+    constexpr int kBand = 8;
+    platform::Bytes result = quarterTurnResult(layout);
+    const std::size_t result_row_bytes = platform::bmp::rowStride(layout.height_px);
+    std::uint8_t* const result_pixels = result.data() + kHeaderSize;
+    const int w = layout.width_px;
+    const int h = layout.height_px;
+    for (int band = 0; band < w; band += kBand) {
+        const int band_end = std::min(band + kBand, w);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* from = sourcePixel(snapshot, layout, band, y);
+            const int result_column = kClockwise ? h - 1 - y : y;
+            for (int x = band; x < band_end; ++x, from += 3) {
+                const int result_row = kClockwise ? w - 1 - x : x;
+                copyPixel(result_pixels + result_row_bytes * static_cast<std::size_t>(result_row) +
+                              3 * static_cast<std::size_t>(result_column),
+                          from);
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
 std::optional<platform::Bytes> rotateLeft90(platform::ByteView snapshot) {
     const auto layout = walkablePixels(snapshot);
     if (!layout) return std::nullopt;
-    platform::Bytes result = quarterTurnResult(*layout);
-    const std::size_t result_row_bytes = platform::bmp::rowStride(layout->height_px);
     // Stored result row x (from the bottom) is source column x read from the top down.
-    for (int x = 0; x < layout->width_px; ++x) {
-        std::uint8_t* to =
-            result.data() + kHeaderSize + result_row_bytes * static_cast<std::size_t>(x);
-        for (int y = 0; y < layout->height_px; ++y, to += 3)
-            copyPixel(to, sourcePixel(snapshot, *layout, x, y));
-    }
-    return result;
+    return quarterTurn<false>(snapshot, *layout);
 }
 
 std::optional<platform::Bytes> rotateRight90(platform::ByteView snapshot) {
     const auto layout = walkablePixels(snapshot);
     if (!layout) return std::nullopt;
-    platform::Bytes result = quarterTurnResult(*layout);
-    const std::size_t result_row_bytes = platform::bmp::rowStride(layout->height_px);
     // Stored result row r (from the bottom) is source column W-1-r read from the bottom up.
-    for (int r = 0; r < layout->width_px; ++r) {
-        const int x = layout->width_px - 1 - r;
-        std::uint8_t* to =
-            result.data() + kHeaderSize + result_row_bytes * static_cast<std::size_t>(r);
-        for (int y = layout->height_px - 1; y >= 0; --y, to += 3)
-            copyPixel(to, sourcePixel(snapshot, *layout, x, y));
-    }
-    return result;
+    return quarterTurn<true>(snapshot, *layout);
 }
 
 std::optional<platform::Bytes> rotate180(platform::ByteView snapshot) {

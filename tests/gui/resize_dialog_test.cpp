@@ -69,6 +69,14 @@ TEST_F(ResizeDialogTest, TheFocusedBoxDrivesTheOtherThroughTheRatio) {
     EXPECT_TRUE(dialog.heightBoxDrives());
     EXPECT_EQ(dialog.widthBox()->text(), QStringLiteral("160"));
     EXPECT_EQ(dialog.ratioBox()->text(), QStringLiteral("1.333"));  // typing sizes keeps the ratio
+    // A change of the box that does not drive rewrites nothing.
+    dialog.widthBox()->setText(QStringLiteral("800"));
+    dialog.OnWidthBoxChanged();
+    EXPECT_EQ(dialog.heightBox()->text(), QStringLiteral("120"));
+    dialog.OnWidthBoxFocus();
+    dialog.heightBox()->setText(QStringLiteral("300"));
+    dialog.OnHeightBoxChanged();
+    EXPECT_EQ(dialog.widthBox()->text(), QStringLiteral("800"));
 
     // A typed ratio keeps the width and changes the height.
     ResizeDialog by_ratio(*editor);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -188,6 +189,146 @@ TEST(ColourRoutines, AmountIsTheSliderPositionMinusItsCentre) {
     EXPECT_EQ(imageproc::channelAtPosition(57), Channel::Red);
     EXPECT_EQ(imageproc::channelAtPosition(56), Channel::Green);
     EXPECT_EQ(imageproc::channelAtPosition(55), Channel::Blue);
+}
+
+}  // namespace
+
+namespace {
+
+// The routines as the design writes them out, step by step in floating point, with the
+// sorted channels and their ranks: the fast kernels must agree with it on every colour.
+namespace reference {
+
+int held(int v) {
+    if (v >= 254) v = 254;
+    if (v <= 0) v = 1;
+    return v;
+}
+
+Rgb brightness(Rgb p, int k) {
+    if (k == 0) return p;
+    return {held(static_cast<int>(std::trunc(p.r + k))),
+            held(static_cast<int>(std::trunc(p.g + k))),
+            held(static_cast<int>(std::trunc(p.b + k)))};
+}
+
+Rgb saturation(Rgb p, int k) {
+    if (k == 0) return p;
+    const int R = p.r, G = p.g, B = p.b;
+    int sorted[4], ranks[4];  // 1-based
+    if (R > G && R > B) {
+        if (G > B) {
+            sorted[1] = R;
+            sorted[2] = G;
+            sorted[3] = B;
+            ranks[1] = 1;
+            ranks[2] = 2;
+            ranks[3] = 3;
+        } else {
+            sorted[1] = R;
+            sorted[2] = B;
+            sorted[3] = G;
+            ranks[1] = 1;
+            ranks[2] = 3;
+            ranks[3] = 2;
+        }
+    } else if (R < G && R < B) {
+        if (G > B) {
+            sorted[1] = G;
+            sorted[2] = B;
+            sorted[3] = R;
+            ranks[1] = 3;
+            ranks[2] = 1;
+            ranks[3] = 2;
+        } else {
+            sorted[1] = B;
+            sorted[2] = G;
+            sorted[3] = R;
+            ranks[1] = 3;
+            ranks[2] = 2;
+            ranks[3] = 1;
+        }
+    } else {
+        if (G > B) {
+            sorted[1] = G;
+            sorted[2] = R;
+            sorted[3] = B;
+            ranks[1] = 2;
+            ranks[2] = 1;
+            ranks[3] = 3;
+        } else {
+            sorted[1] = B;
+            sorted[2] = R;
+            sorted[3] = G;
+            ranks[1] = 2;
+            ranks[2] = 3;
+            ranks[3] = 1;
+        }
+    }
+    const int largest = sorted[1], smallest = sorted[3];
+    if (k > 0) {
+        const int d = (255.0 - largest) - smallest >= -1e-07
+                          ? static_cast<int>(std::trunc((smallest * k) / 100.0))
+                          : static_cast<int>(std::trunc(((255.0 - largest) * k) / 100.0));
+        sorted[1] = largest + d;
+        sorted[3] = smallest - d;
+        return {sorted[ranks[1]], sorted[ranks[2]], sorted[ranks[3]]};
+    }
+    const int L = static_cast<int>(std::trunc((largest + smallest) / 2.0));
+    auto pull = [&](int v) { return static_cast<int>(std::trunc(v + ((v - L) * k) / 100.0)); };
+    return {pull(R), pull(G), pull(B)};
+}
+
+Rgb contrast(Rgb p, int m, int k) {
+    if (k == 0) return p;
+    auto one = [&](int v) {
+        if (k > 0) return held(static_cast<int>(std::trunc(v >= m ? v + k : v - k)));
+        const int strength = std::abs(k);
+        if (v >= m) {
+            v = static_cast<int>(std::trunc(v - ((v - m) * strength) / 100.0));
+            return v < m ? m : v;
+        }
+        v = static_cast<int>(std::trunc(v + ((m - v) * strength) / 100.0));
+        return v > m ? m : v;
+    };
+    return {one(p.r), one(p.g), one(p.b)};
+}
+
+}  // namespace reference
+
+TEST(ColourRoutines, AgreeWithTheStepByStepFormulasOnEveryThirdColour) {
+    std::vector<Rgb> colours;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 3) colours.push_back({r, g, b});
+    colours.push_back({255, 255, 255});
+    const int w = 1000;
+    const int h = static_cast<int>((colours.size() + w - 1) / w);
+    colours.resize(static_cast<std::size_t>(w) * h, Rgb{128, 0, 255});
+    const platform::Bytes source = testing_support::snapshotOf(w, h, colours);
+    const int mean = pixels::contrastPivotLevel(source);
+
+    for (int k : {-100, -73, -50, -1, 1, 29, 50, 100}) {
+        platform::Bytes bright = source, saturated = source, contrasted = source;
+        pixels::adjustBrightness(bright, k);
+        pixels::adjustSaturation(saturated, k);
+        pixels::adjustContrast(contrasted, k);
+        int mismatches = 0;
+        for (int y = 0; y < h && mismatches < 5; ++y)
+            for (int x = 0; x < w && mismatches < 5; ++x) {
+                const Rgb p = colours[static_cast<std::size_t>(y * w + x)];
+                const auto check = [&](const platform::Bytes& got, Rgb expected, const char* what) {
+                    const Rgb actual = testing_support::pixelAt(got, w, h, x, y);
+                    if (actual == expected) return;
+                    ++mismatches;
+                    ADD_FAILURE() << what << " " << k << " on " << p << ": " << actual << " not "
+                                  << expected;
+                };
+                check(bright, reference::brightness(p, k), "brightness");
+                check(saturated, reference::saturation(p, k), "saturation");
+                check(contrasted, reference::contrast(p, mean, k), "contrast");
+            }
+    }
 }
 
 }  // namespace
