@@ -150,9 +150,9 @@ def tb_negative():  # 13: a strip of film with inverted frames
 
 def tb_saturation():  # 15: three overlapping colour drops
     c = Canvas(16, 15)
-    c.ellipse(1, 1, 9.5, 9.5, (230, 50, 50, 200), OUTLINE, 0.6)
-    c.ellipse(6.5, 1, 15, 9.5, (50, 190, 70, 200), OUTLINE, 0.6)
-    c.ellipse(3.75, 5.5, 12.25, 14, (60, 90, 230, 200), OUTLINE, 0.6)
+    c.ellipse(1, 1, 9.5, 9.5, (230, 50, 50, 255), OUTLINE, 0.6)
+    c.ellipse(6.5, 1, 15, 9.5, (50, 190, 70, 255), OUTLINE, 0.6)
+    c.ellipse(3.75, 5.5, 12.25, 14, (60, 90, 230, 255), OUTLINE, 0.6)
     return c.result()
 
 

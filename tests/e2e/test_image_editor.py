@@ -73,14 +73,16 @@ class ImageEditorTest(E2ETestCase):
         icon = Image.open(os.path.join(TOOLBAR_IMAGES, "%02d.png" % image_number)).convert("RGBA")
         opaque = [(dx, dy, icon.getpixel((dx, dy))[:3]) for dy in range(icon.height)
                   for dx in range(icon.width) if icon.getpixel((dx, dy))[3] == 255]
+        self.assertGreaterEqual(len(opaque), 10, f"toolbar image {image_number} is too transparent")
         x, y, width, _ = qh_e2e.window_geometry(editor)
         strip = qh_e2e.screenshot().crop((x, y, x + width, y + TOOLBAR_HEIGHT))
         pixels = strip.load()
-        for top in range(0, TOOLBAR_HEIGHT - icon.height + 1):
-            for left in range(0, width - icon.width + 1):
-                if all(pixels[left + dx, top + dy] == rgb for dx, dy, rgb in opaque):
-                    return x + left + icon.width // 2, y + top + icon.height // 2
-        self.fail(f"toolbar image {image_number} not found")
+        found = [(x + left + icon.width // 2, y + top + icon.height // 2)
+                 for top in range(0, TOOLBAR_HEIGHT - icon.height + 1)
+                 for left in range(0, width - icon.width + 1)
+                 if all(pixels[left + dx, top + dy] == rgb for dx, dy, rgb in opaque)]
+        self.assertEqual(len(found), 1, f"toolbar image {image_number} found at {found}")
+        return found[0]
 
     def click_toolbar(self, editor, image_number):
         cx, cy = self.find_toolbar_button(editor, image_number)
