@@ -158,7 +158,7 @@ TEST(ColourRoutines, SnapshotsThatCannotBeWalkedAreLeftAsTheyAre) {
          [](platform::Bytes& b) { platform::writeLe32(&b[34], 0x80000000u); }},
         {"rows shorter than the pixels",
          [](platform::Bytes& b) { platform::writeLe32(&b[34], 8); }},
-        {"cut short", [](platform::Bytes& b) { b.resize(b.size() - 5); }},
+        {"cut short", [](platform::Bytes& b) { b.erase(b.end() - 5, b.end()); }},
         {"only a header", [](platform::Bytes& b) { b.resize(54); }},
         {"shorter than a header", [](platform::Bytes& b) { b.resize(20); }},
         {"32 bits per pixel", [](platform::Bytes& b) { platform::writeLe16(&b[28], 32); }},

@@ -125,7 +125,7 @@ TEST(Rotations, SnapshotsThatCannotBeWalkedAreRefused) {
         testing_support::snapshotOf(4, 4, testing_support::distinctPixels(4, 4));
     platform::writeLe32(&no_size[34], 0);
     platform::Bytes cut = testing_support::snapshotOf(4, 4, testing_support::distinctPixels(4, 4));
-    cut.resize(cut.size() - 1);
+    cut.pop_back();
     const platform::Bytes empty = platform::bmp::blankSnapshot(0, 0);
     for (const platform::Bytes* bad :
          std::initializer_list<const platform::Bytes*>{&no_size, &cut, &empty}) {
