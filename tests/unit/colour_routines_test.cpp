@@ -1,4 +1,4 @@
-// The colour routines on snapshot bytes, judged by the worked examples of the design: one
+// The colour routines on snapshot bytes, judged by worked examples: one
 // pixel (or two) in, the expected channels out, the row padding untouched.
 #include "imageproc/colour_routines.h"
 
@@ -195,7 +195,7 @@ TEST(ColourRoutines, AmountIsTheSliderPositionMinusItsCentre) {
 
 namespace {
 
-// The routines as the design writes them out, step by step in floating point, with the
+// The routines written out step by step in floating point, with the
 // sorted channels and their ranks: the fast kernels must agree with it on every colour.
 namespace reference {
 
