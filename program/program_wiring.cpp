@@ -3,6 +3,7 @@
 #include "capture/auto_save.h"
 #include "capture/image_view.h"
 #include "capture/save_as.h"
+#include "imageproc/image_processor.h"
 #include "recording/recorder_control.h"
 #include "shell/about_window.h"
 #include "shell/main_window.h"
@@ -22,6 +23,9 @@ void wireMainWindow(shell::MainWindow& window) {
     };
     operations.LoadOptionsDialog = [&window] { shell::OnMenuSaveOptions(&window); };
     operations.LoadAboutWindow = [] { shell::OnMenuAbout(); };
+    operations.LoadImageEditorWindow = [&window, &main_canvas] {
+        imageproc::OnMenuImageProcessor(&window, main_canvas);
+    };
 }
 
 }  // namespace program

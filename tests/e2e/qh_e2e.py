@@ -121,7 +121,7 @@ class ProgramCopy:
 class E2ETestCase(unittest.TestCase):
     def setUp(self):
         if not os.environ.get("DISPLAY"):
-            self.skipTest("no DISPLAY: run through scripts/with-xvfb")
+            raise AssertionError("no DISPLAY: run the end-to-end tests through scripts/with-xvfb")
         self.programs = []
 
     def tearDown(self):

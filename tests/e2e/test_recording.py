@@ -5,7 +5,6 @@ player plays it to "播放完毕"."""
 import ctypes
 import os
 import subprocess
-import tempfile
 import time
 
 from PIL import Image, ImageChops

@@ -1,34 +1,16 @@
 """Saving pictures with the real program on Xvfb + openbox: the automatic save after F10, and
-saving as through the real save dialog with a name typed by the user.
-
-Both need the captures and the menu bar. They run once the program has them: the program is
-looked at for the operations they drive (or QH_HAVE_CAPTURE=1 forces them)."""
+saving as through the real save dialog with a name typed by the user."""
 import os
 import shutil
 import tempfile
 import time
-import unittest
 
 from PIL import Image
 
 import qh_e2e
 from qh_e2e import E2ETestCase
 
-PROGRAM = os.path.join(qh_e2e.BIN_DIR, "qinghe")
 PICTURES = "截屏文件"
-
-
-def program_has(*names):
-    """Whether the built program contains these operations (a static library's part that
-    nothing calls is not linked in, so a name shows that it is wired)."""
-    if os.environ.get("QH_HAVE_CAPTURE") == "1":
-        return True
-    try:
-        with open(PROGRAM, "rb") as f:
-            data = f.read()
-    except OSError:
-        return False
-    return all(name.encode() in data for name in names)
 
 
 def saved_files(folder):
@@ -94,8 +76,6 @@ class SavingTest(E2ETestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         return folder
 
-    @unittest.skipUnless(program_has("CaptureFullScreen", "AutoSaveCapture"),
-                         "the program has no full-screen capture ending in the automatic save yet")
     def test_f10_with_automatic_bmp_saving_writes_the_screen(self):
         def prepare(folder):
             # The folder without a trailing "/": the automatic save adds it.
@@ -118,8 +98,6 @@ class SavingTest(E2ETestCase):
             self.assertEqual(saved.format, "BMP")
             assert_same_pixels(self, saved.convert("RGB"), screen)
 
-    @unittest.skipUnless(program_has("CaptureFullScreen", "SaveCanvasAs"),
-                         "the program has no capture and no 保存图片 menu item yet")
     def test_save_as_through_the_real_dialog_writes_a_png_of_the_picture(self):
         screen = self.screen_before_start()
         program = self.program()

@@ -41,6 +41,7 @@ TEST_F(ProgramWiringTest, MenuItemsOpenTheirWindows) {
     const Case cases[] = {
         {"程序设置", "保存选项", "OptionsDialog"},
         {"帮助", "关于", "AboutWindow"},
+        {"图片操作", "图片处理", "ImageEditorWindow"},
     };
     for (const Case& c : cases) {
         dialogs.modal_dialogs.clear();

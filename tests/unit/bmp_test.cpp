@@ -1,7 +1,8 @@
 #include "platform/bmp.h"
 
-#include <QImage>
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include "platform/canvas.h"
 
@@ -12,7 +13,8 @@ using platform::bmp::rowStride;
 QImage patterned(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 13) & 0xFF, (x ^ y) & 0xFF));
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 13) & 0xFF, (x ^ y) & 0xFF));
     return image;
 }
 
@@ -33,15 +35,15 @@ TEST_P(SnapshotLayout, HeaderRowsAndPaddingFollowTheBmpLayout) {
     ASSERT_EQ(bmp.size(), 54 + stride * h);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
-    EXPECT_EQ(platform::readLe32(&bmp[2]), bmp.size());        // file size
-    EXPECT_EQ(platform::readLe32(&bmp[10]), 54u);               // pixel offset
-    EXPECT_EQ(platform::readLe32(&bmp[14]), 40u);               // info header size
+    EXPECT_EQ(platform::readLe32(&bmp[2]), bmp.size());  // file size
+    EXPECT_EQ(platform::readLe32(&bmp[10]), 54u);        // pixel offset
+    EXPECT_EQ(platform::readLe32(&bmp[14]), 40u);        // info header size
     EXPECT_EQ(platform::readLe32(&bmp[18]), static_cast<std::uint32_t>(w));
     EXPECT_EQ(platform::readLe32(&bmp[22]), static_cast<std::uint32_t>(h));  // bottom-up
     EXPECT_EQ(platform::readLe16(&bmp[26]), 1);
     EXPECT_EQ(platform::readLe16(&bmp[28]), 24);
-    EXPECT_EQ(platform::readLe32(&bmp[30]), 0u);                // no compression
-    EXPECT_EQ(platform::readLe32(&bmp[34]), stride * h);        // pixel data size
+    EXPECT_EQ(platform::readLe32(&bmp[30]), 0u);          // no compression
+    EXPECT_EQ(platform::readLe32(&bmp[34]), stride * h);  // pixel data size
 
     for (int stored = 0; stored < h; ++stored) {
         const std::uint8_t* row = &bmp[54 + stride * stored];
@@ -52,7 +54,8 @@ TEST_P(SnapshotLayout, HeaderRowsAndPaddingFollowTheBmpLayout) {
             ASSERT_EQ(row[x * 3 + 1], qGreen(px));
             ASSERT_EQ(row[x * 3 + 2], qRed(px));
         }
-        for (std::size_t pad = static_cast<std::size_t>(w) * 3; pad < stride; ++pad) ASSERT_EQ(row[pad], 0);
+        for (std::size_t pad = static_cast<std::size_t>(w) * 3; pad < stride; ++pad)
+            ASSERT_EQ(row[pad], 0);
     }
 
     // Qt reads the same picture back, and so does our own reader.
