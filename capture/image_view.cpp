@@ -43,7 +43,8 @@ ImageView::ImageView(QWidget* client) : QObject(client) {
 }
 
 void ImageView::OnCanvasVScroll() {
-    if (canvas_->height() > picture_box_->height()) canvas_->move(canvas_->x(), -v_bar_->position());
+    if (canvas_->height() > picture_box_->height())
+        canvas_->move(canvas_->x(), -v_bar_->position());
 }
 
 void ImageView::OnCanvasHScroll() {
@@ -60,7 +61,9 @@ void ImageView::resetScrollPositions() {
     v_bar_->setPosition(0);
 }
 
-bool ImageView::IsCanvasEmpty() const { return isCanvasEmpty(canvas_->size()); }
+bool ImageView::IsCanvasEmpty() const {
+    return isCanvasEmpty(canvas_->size());
+}
 
 void ImageView::OnMenuClearPicture() {
     if (!holdsPictureToActOn(canvas_->size())) return;

@@ -16,27 +16,27 @@ namespace capture {
 // Qt cannot hold such a range, so the bar shows an empty range and keeps the value here.
 class ViewScrollBar : public QScrollBar {
     Q_OBJECT
-public:
+  public:
     using QScrollBar::QScrollBar;
     void setMaximumPosition(int maximum);
     int maximumPosition() const { return maximum_position_; }
     void setPosition(int position) { setValue(position); }
     int position() const { return value(); }
 
-private:
+  private:
     int maximum_position_ = 0;
 };
 
 class ImageView : public QObject {
     Q_OBJECT
-public:
+  public:
     // Creates the view's controls as children of the main window's client area.
     explicit ImageView(QWidget* client);
 
-    QLabel* pictureBox() const { return picture_box_; }        // 图片框1
-    platform::Canvas* mainCanvas() const { return canvas_; }   // 画板1
-    ViewScrollBar* horizontalBar() const { return h_bar_; }    // 横向滚动条1
-    ViewScrollBar* verticalBar() const { return v_bar_; }      // 纵向滚动条1
+    QLabel* pictureBox() const { return picture_box_; }       // 图片框1
+    platform::Canvas* mainCanvas() const { return canvas_; }  // 画板1
+    ViewScrollBar* horizontalBar() const { return h_bar_; }   // 横向滚动条1
+    ViewScrollBar* verticalBar() const { return v_bar_; }     // 纵向滚动条1
 
     void OnCanvasVScroll();
     void OnCanvasHScroll();
@@ -49,7 +49,7 @@ public:
     // Asks, then clears the picture (only a picture wider and higher than 2 pixels).
     void OnMenuClearPicture();
 
-private:
+  private:
     QLabel* picture_box_;
     platform::Canvas* canvas_;
     ViewScrollBar* h_bar_;
@@ -58,10 +58,16 @@ private:
 };
 
 // The rule on a picture's size that clearing and the editor use (both sides above 2).
-inline bool holdsPictureToActOn(const QSize& size) { return size.width() > 2 && size.height() > 2; }
-inline bool isCanvasEmpty(const QSize& size) { return size.width() <= 2 && size.height() <= 2; }
+inline bool holdsPictureToActOn(const QSize& size) {
+    return size.width() > 2 && size.height() > 2;
+}
+inline bool isCanvasEmpty(const QSize& size) {
+    return size.width() <= 2 && size.height() <= 2;
+}
 
 // trunc(canvas - view + 3.0): the maximum scroll position, which may be below 0.
-inline int scrollMaximum(int canvas_px, int view_px) { return canvas_px - view_px + 3; }
+inline int scrollMaximum(int canvas_px, int view_px) {
+    return canvas_px - view_px + 3;
+}
 
 }  // namespace capture

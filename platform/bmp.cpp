@@ -37,7 +37,8 @@ void fillFromBgrx(std::uint8_t* snapshot, const std::uint8_t* pixels, std::int32
     const std::size_t pad = stride - static_cast<std::size_t>(width_px) * 3;
     std::uint8_t* dst = snapshot + kHeaderSize;
     for (std::int32_t stored = 0; stored < height_px; ++stored) {
-        const std::uint8_t* src = pixels + bytes_per_line * static_cast<std::size_t>(height_px - 1 - stored);
+        const std::uint8_t* src =
+            pixels + bytes_per_line * static_cast<std::size_t>(height_px - 1 - stored);
         for (std::int32_t x = 0; x < width_px; ++x) {
             dst[0] = src[0];
             dst[1] = src[1];

@@ -27,7 +27,9 @@ void Canvas::setPanelSize(int width_px, int height_px) {
     resize(size);
 }
 
-void Canvas::resizeEvent(QResizeEvent* event) { fitImageTo(event->size()); }
+void Canvas::resizeEvent(QResizeEvent* event) {
+    fitImageTo(event->size());
+}
 
 void Canvas::fitImageTo(const QSize& size) {
     if (size == image_.size()) return;
@@ -108,8 +110,8 @@ void Canvas::drawPicture(const QImage& picture, int x, int y, int width_px, int 
     if (target.size() == drawn.size()) {
         p.drawImage(target.topLeft(), drawn);
     } else {
-        p.drawImage(target, drawn.scaled(target.size(), Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation));
+        p.drawImage(target,
+                    drawn.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     update();
 }
@@ -134,7 +136,9 @@ void Canvas::setImage(const QImage& picture) {
     update();
 }
 
-Bytes Canvas::bmpSnapshot() const { return snapshotFromImage(image_); }
+Bytes Canvas::bmpSnapshot() const {
+    return snapshotFromImage(image_);
+}
 
 void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
@@ -154,14 +158,15 @@ QImage imageFromBmp(ByteView bytes) {
     const auto header = bmp::readHeader(bytes);
     if (header && header->bits_per_pixel == 24 && header->width_px > 0 && header->height_px > 0 &&
         header->pixel_offset >= bmp::kHeaderSize &&
-        bytes.size() >= header->pixel_offset +
-                            bmp::rowStride(header->width_px) * static_cast<std::size_t>(header->height_px)) {
+        bytes.size() >= header->pixel_offset + bmp::rowStride(header->width_px) *
+                                                   static_cast<std::size_t>(header->height_px)) {
         const int w = header->width_px;
         const int h = header->height_px;
         const std::size_t stride = bmp::rowStride(w);
         QImage out(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = bytes.data() + header->pixel_offset + stride * static_cast<std::size_t>(h - 1 - y);
+            const std::uint8_t* src =
+                bytes.data() + header->pixel_offset + stride * static_cast<std::size_t>(h - 1 - y);
             auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
             for (int x = 0; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
         }

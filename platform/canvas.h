@@ -19,7 +19,7 @@ inline constexpr int kDrawNegative = 2;  // 255 - v per channel
 
 class Canvas : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Canvas(QWidget* parent = nullptr);
 
     // Moves and sizes the panel; negative sizes are taken as 0. Pixels inside the old and
@@ -58,11 +58,11 @@ public:
     void setImage(const QImage& picture);  // takes the picture's size as the panel's
     Bytes bmpSnapshot() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void paintBackground(const QRect& area);
     void fitImageTo(const QSize& size);
 

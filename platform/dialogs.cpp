@@ -11,16 +11,24 @@ namespace platform {
 namespace {
 
 class QtDialogs final : public DialogSeam {
-public:
+  public:
     int messageBox(QWidget* owner, const QString& text, int flags, const QString& title) override {
         QMessageBox box(owner);
         box.setWindowTitle(title);
         box.setText(text);
         switch (flags & 0xF0) {
-            case kMbIconStop: box.setIcon(QMessageBox::Critical); break;
-            case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
-            case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
-            default: box.setIcon(QMessageBox::NoIcon); break;
+            case kMbIconStop:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case kMbIconQuestion:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case kMbIconInformation:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                box.setIcon(QMessageBox::NoIcon);
+                break;
         }
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         QPushButton* cancel = nullptr;
@@ -76,9 +84,13 @@ DialogSeam* g_installed = nullptr;
 
 }  // namespace
 
-DialogSeam& dialogs() { return g_installed ? *g_installed : qtDialogs(); }
+DialogSeam& dialogs() {
+    return g_installed ? *g_installed : qtDialogs();
+}
 
-void setDialogs(DialogSeam* seam) { g_installed = seam; }
+void setDialogs(DialogSeam* seam) {
+    g_installed = seam;
+}
 
 int messageBox(const QString& text, int flags, const QString& title, QWidget* owner) {
     return dialogs().messageBox(owner, text, flags, title.isEmpty() ? kProgramName : title);

@@ -23,17 +23,18 @@ struct FileDialogRequest {
     Kind kind = Kind::Save;
     QWidget* owner = nullptr;
     QString title;
-    QString file_name;           // initial name
-    QString filter;              // "label|pattern|label|pattern"
-    QString default_extension;   // as the form gives it, e.g. "exe" or "*.bmp"
+    QString file_name;          // initial name
+    QString filter;             // "label|pattern|label|pattern"
+    QString default_extension;  // as the form gives it, e.g. "exe" or "*.bmp"
     QString initial_folder;
 };
 
 class DialogSeam {
-public:
+  public:
     virtual ~DialogSeam() = default;
     // Returns the 0-based index of the pressed button.
-    virtual int messageBox(QWidget* owner, const QString& text, int flags, const QString& title) = 0;
+    virtual int messageBox(QWidget* owner, const QString& text, int flags,
+                           const QString& title) = 0;
     // The chosen file, or nullopt when the user cancelled.
     virtual std::optional<QString> fileDialog(const FileDialogRequest& request) = 0;
     // The chosen folder, or nullopt when the user cancelled.

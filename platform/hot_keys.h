@@ -24,7 +24,7 @@ using MessageCallback = std::function<int(WindowHandle window, unsigned message,
                                           const std::intptr_t* wparam, std::intptr_t lparam)>;
 
 class HotKeys {
-public:
+  public:
     virtual ~HotKeys() = default;
     // Returns the new key's id, or 0 when the key is taken or unknown.
     virtual int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) = 0;
@@ -36,7 +36,7 @@ public:
 // The hot keys of a session without a real X server: registrations always succeed and tests
 // press keys with trigger().
 class FakeHotKeys final : public HotKeys {
-public:
+  public:
     int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
     bool unregisterHotKey(WindowHandle window, int id) override;
     bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
@@ -46,7 +46,7 @@ public:
     bool isRegistered(unsigned virtual_key) const;
     std::size_t registeredCount() const { return keys_.size(); }
 
-private:
+  private:
     struct Key {
         WindowHandle window;
         unsigned virtual_key;

@@ -1,13 +1,14 @@
 #include "platform/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -15,7 +16,9 @@ namespace {
 QString g_run_directory_for_tests;
 }
 
-void setRunDirectoryForTests(const QString& folder) { g_run_directory_for_tests = folder; }
+void setRunDirectoryForTests(const QString& folder) {
+    g_run_directory_for_tests = folder;
+}
 
 QString runDirectory() {
     QString dir = g_run_directory_for_tests.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -43,7 +46,8 @@ QString makeTemporaryFolder() {
         if (isPrivateFolder(stable)) return QString::fromLocal8Bit(stable) + QLatin1Char('/');
     }
     QByteArray pattern = base + "/qinghe-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) return QString::fromLocal8Bit(pattern) + QLatin1Char('/');
+    if (mkdtemp(pattern.data()) != nullptr)
+        return QString::fromLocal8Bit(pattern) + QLatin1Char('/');
     return {};
 }
 

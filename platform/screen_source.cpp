@@ -4,7 +4,9 @@
 
 namespace platform {
 
-FakeScreenSource::FakeScreenSource(QImage screen) { setScreen(screen); }
+FakeScreenSource::FakeScreenSource(QImage screen) {
+    setScreen(screen);
+}
 
 QImage FakeScreenSource::grabScreen() {
     ++grab_count_;

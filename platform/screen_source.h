@@ -14,7 +14,7 @@
 namespace platform {
 
 class ScreenSource {
-public:
+  public:
     virtual ~ScreenSource() = default;
     // Size of the primary screen in pixels.
     virtual QSize screenSize() = 0;
@@ -45,7 +45,7 @@ public:
 
 // A screen made of a picture, for tests and for sessions without a real X server.
 class FakeScreenSource final : public ScreenSource {
-public:
+  public:
     explicit FakeScreenSource(QImage screen = {});
     void setScreen(const QImage& screen) { screen_ = screen.convertToFormat(QImage::Format_RGB32); }
     void setPointer(QPoint pointer) { pointer_ = pointer; }
@@ -65,7 +65,7 @@ public:
         hidden_waits_.push_back(window);
     }
 
-private:
+  private:
     QImage screen_;
     QPoint pointer_;
     QRect foreground_;

@@ -34,6 +34,8 @@ Services& services() {
     return g_services;
 }
 
-void setServices(const Services& replacement) { g_services = replacement; }
+void setServices(const Services& replacement) {
+    g_services = replacement;
+}
 
 }  // namespace platform

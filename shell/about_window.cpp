@@ -117,11 +117,13 @@ void AboutWindow::OnAboutWindowCreated() {
     // The whole dialog is the client area here; the height fix keeps the rule of the form.
     const double outer_height = height();
     const double client_height = contentsRect().height();
-    setFixedSize(width(), static_cast<int>(std::trunc(outer_height + kAboutClientHeight_px -
-                                                      client_height)));
+    setFixedSize(width(), static_cast<int>(
+                              std::trunc(outer_height + kAboutClientHeight_px - client_height)));
 }
 
-void AboutWindow::OnAboutPictureClick() { close(); }
+void AboutWindow::OnAboutPictureClick() {
+    close();
+}
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == note_box_ && event->type() == QEvent::MouseButtonPress &&

@@ -12,19 +12,19 @@ inline constexpr int kAboutClientHeight_px = 295;
 
 class AboutWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     AboutWindow();
 
     void OnAboutWindowCreated();
     void OnAboutPictureClick();
 
-    QLabel* namePicture() const { return name_label_; }   // 标签1
-    QLabel* usageNote() const { return note_box_; }       // 图片框1
+    QLabel* namePicture() const { return name_label_; }  // 标签1
+    QLabel* usageNote() const { return note_box_; }      // 图片框1
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLabel* name_label_;
     QLabel* note_box_;
 };

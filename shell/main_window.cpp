@@ -22,7 +22,9 @@ MainWindow::MainWindow() {
     OnMainWindowCreated();
 }
 
-MainWindow::~MainWindow() { releaseWindowResources(); }
+MainWindow::~MainWindow() {
+    releaseWindowResources();
+}
 
 void MainWindow::createControls() {
     resize(800, 570);
@@ -152,7 +154,9 @@ void MainWindow::ExitProgram() {
     QCoreApplication::exit(0);
 }
 
-void MainWindow::OnMainWindowDestroying() { releaseWindowResources(); }
+void MainWindow::OnMainWindowDestroying() {
+    releaseWindowResources();
+}
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) OnMainWindowActivated();

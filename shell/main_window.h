@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QTimer>
-
 #include <array>
 
 #include "platform/hot_keys.h"
@@ -17,7 +16,7 @@ class QToolBar;
 namespace capture {
 class Captures;
 class ImageView;
-}
+}  // namespace capture
 
 namespace shell {
 
@@ -36,7 +35,7 @@ inline const QString kPicturesFolderName = QStringLiteral("截屏文件");
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     MainWindow();
     ~MainWindow() override;
 
@@ -79,12 +78,12 @@ public:
     const HotKeyTable& hotKeys() const { return hot_keys_; }
     platform::WindowHandle nativeHandle() const { return native_handle_; }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void createControls();
     void createMainMenu();     // main_menu.cpp
     void createMainToolbar();  // main_toolbar.cpp
@@ -97,8 +96,8 @@ private:
     void releaseWindowResources();
 
     QWidget* client_ = nullptr;
-    QToolBar* toolbar_ = nullptr;      // 工具条1
-    QFrame* strip_ = nullptr;          // 外形框1
+    QToolBar* toolbar_ = nullptr;  // 工具条1
+    QFrame* strip_ = nullptr;      // 外形框1
     std::array<QAction*, 16> toolbar_positions_{};
     capture::ImageView* image_view_ = nullptr;
     capture::Captures* captures_ = nullptr;

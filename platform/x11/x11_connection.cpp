@@ -20,6 +20,8 @@ xcb_window_t rootWindow() {
     return it.rem ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
-bool available() { return connection() != nullptr; }
+bool available() {
+    return connection() != nullptr;
+}
 
 }  // namespace platform::x11

@@ -1,7 +1,8 @@
 #include "platform/x11/x11_hot_keys.h"
 
-#include <QCoreApplication>
 #include <xcb/xcb_keysyms.h>
+
+#include <QCoreApplication>
 
 #include "platform/x11/x11_connection.h"
 
@@ -27,8 +28,8 @@ xcb_keycode_t keycodeFor(xcb_connection_t* c, std::uint32_t keysym) {
 
 bool grabChecked(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
                  std::uint16_t modifiers) {
-    const xcb_void_cookie_t cookie = xcb_grab_key_checked(
-        c, 1, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const xcb_void_cookie_t cookie = xcb_grab_key_checked(c, 1, root, modifiers, keycode,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     return !error;
 }

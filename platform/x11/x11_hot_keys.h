@@ -2,17 +2,18 @@
 // with NumLock and CapsLock held, so that a key another client holds is refused (id 0).
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <map>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "platform/hot_keys.h"
 
 namespace platform::x11 {
 
 class X11HotKeys final : public HotKeys, private QAbstractNativeEventFilter {
-public:
+  public:
     X11HotKeys();
     ~X11HotKeys() override;
 
@@ -20,7 +21,7 @@ public:
     bool unregisterHotKey(WindowHandle window, int id) override;
     bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
 
-private:
+  private:
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
     void ungrab(xcb_keycode_t keycode, std::uint16_t modifiers);
 

@@ -1,8 +1,9 @@
 #include "shell/about_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "support/scripted_dialogs.h"
 

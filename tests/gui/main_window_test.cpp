@@ -1,11 +1,12 @@
 // The main window offscreen: layout, scroll ranges, clearing, hot keys and exit.
 #include "shell/main_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "capture/image_view.h"
 #include "platform/services.h"
@@ -15,10 +16,8 @@
 namespace {
 
 class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::setServices({&hot_keys, &screen});
-    }
+  protected:
+    void SetUp() override { platform::setServices({&hot_keys, &screen}); }
     void TearDown() override { platform::setServices({}); }
 
     platform::FakeHotKeys hot_keys;
@@ -40,7 +39,8 @@ TEST_F(MainWindowTest, ClientAreaIs545HighAndLaidOutBeforeItIsSeen) {
     EXPECT_EQ(window.imageView()->mainCanvas()->size(), QSize(2, 2));
     EXPECT_TRUE(window.imageView()->IsCanvasEmpty());
     // Each control carries its form name, so tools and tests can find it.
-    for (const char* name : {"工具条1", "外形框1", "图片框1", "画板1", "横向滚动条1", "纵向滚动条1"})
+    for (const char* name :
+         {"工具条1", "外形框1", "图片框1", "画板1", "横向滚动条1", "纵向滚动条1"})
         EXPECT_NE(window.findChild<QWidget*>(QString::fromUtf8(name)), nullptr) << name;
 }
 

@@ -2,10 +2,11 @@
 // reaches it through the wiring.
 #include "program/program_wiring.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <gtest/gtest.h>
 
 #include "shell/main_window.h"
 #include "support/fake_services.h"
@@ -15,7 +16,7 @@
 namespace {
 
 class ProgramWiringTest : public ::testing::Test {
-protected:
+  protected:
     QAction* menuItem(const char* menu_title, const char* caption) {
         for (QAction* menu : window.menuBar()->actions()) {
             if (menu->text() != QString::fromUtf8(menu_title) || !menu->menu()) continue;

@@ -1,7 +1,8 @@
 // The pictures compiled into the program load as the view and the toolbar expect them.
+#include <gtest/gtest.h>
+
 #include <QImageReader>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -23,7 +23,7 @@ struct ShownMessage {
 };
 
 class ScriptedDialogs : public platform::DialogSeam {
-public:
+  public:
     ScriptedDialogs() { platform::setDialogs(this); }
     ~ScriptedDialogs() override { platform::setDialogs(nullptr); }
 
@@ -63,7 +63,7 @@ public:
         return script(dialog);
     }
 
-private:
+  private:
     // Written without a copy of the optional, which GCC 12 at -O2 wrongly takes for a read
     // of an uninitialised QString.
     static std::optional<QString> takeFront(std::deque<std::optional<QString>>& answers) {
