@@ -11,6 +11,7 @@
 #include "capture/captures.h"
 #include "capture/image_view.h"
 #include "platform/paths.h"
+#include "platform/save_settings.h"
 #include "platform/services.h"
 #include "shell/skin.h"
 
@@ -88,7 +89,8 @@ void MainWindow::layOutNow() {
 
 void MainWindow::ensureWorkingFolders() {
     const QString run_directory = platform::runDirectory();
-    for (const QString& name : {kRecordingsFolderName, kPicturesFolderName}) {
+    for (const QString& name :
+         {kRecordingsFolderName, platform::save_settings::kPicturesFolderName}) {
         const QString path = run_directory + QLatin1Char('/') + name;
         if (platform::findDirectoryEntry(path, platform::kAttributeDirectory) != name)
             platform::createFolder(path);

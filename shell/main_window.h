@@ -31,7 +31,6 @@ struct HotKeyTable {
 inline constexpr int kClientHeight_px = 545;
 inline const QString kMainWindowTitle = QStringLiteral("青禾影匠   ");
 inline const QString kRecordingsFolderName = QStringLiteral("录象文件");
-inline const QString kPicturesFolderName = QStringLiteral("截屏文件");
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
