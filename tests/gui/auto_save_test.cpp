@@ -10,21 +10,15 @@
 #include "capture/image_view.h"
 #include "shell/main_window.h"
 #include "support/fake_services.h"
+#include "support/file_bytes.h"
 #include "support/picture_decoders.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_folders.h"
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray bytesOf(const platform::Bytes& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
+using testing_support::bytesOf;
+using testing_support::readFile;
 
 // The capture time as the file name shows it, e.g. "2026年12月12日17时52分21秒".
 const QRegularExpression kTimeName(QStringLiteral(

@@ -11,21 +11,15 @@
 #include "capture/image_view.h"
 #include "shell/main_window.h"
 #include "support/fake_services.h"
+#include "support/file_bytes.h"
 #include "support/picture_decoders.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_folders.h"
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray bytesOf(const platform::Bytes& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
-}
+using testing_support::bytesOf;
+using testing_support::readFile;
 
 class SaveAsTest : public ::testing::Test {
   protected:

@@ -20,14 +20,12 @@
 #include "shell/main_window.h"
 #include "skinkit/skin_format.h"
 #include "support/fake_services.h"
+#include "support/file_bytes.h"
 #include "support/test_folders.h"
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
