@@ -16,9 +16,8 @@ namespace {
 const QColor kPaleYellow(255, 255, 200);
 const QColor kInk(40, 40, 40);
 
+const char* const kUsageTitle = "使用说明";
 const char* const kUsageLines[] = {
-    "使用说明",
-    "",
     "· 录象文件是可执行文件(*.exe)，",
     "  打开即可播放。",
     "· 图片可以保存为 BMP、JPEG、PNG、",
@@ -32,18 +31,23 @@ const char* const kUsageLines[] = {
     "· F12 自由选取范围截图",
 };
 
+// Dark ink on pale yellow, in a font of the given pixel size.
+void prepareInk(QPainter& p, int pixel_size, bool bold) {
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = p.font();
+    font.setPixelSize(pixel_size);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(kInk);
+}
+
 }  // namespace
 
 QPixmap aboutNamePicture() {
     QPixmap picture(83, 296);
     picture.fill(kPaleYellow);
     QPainter p(&picture);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
-    font.setPixelSize(44);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(kInk);
+    prepareInk(p, 44, true);
     const QString name = QStringLiteral("青禾影匠");
     const int step = 62;
     const int top = (296 - step * name.size()) / 2;
@@ -56,26 +60,13 @@ QPixmap aboutUsageNote() {
     QPixmap picture(209, 277);
     picture.fill(kPaleYellow);
     QPainter p(&picture);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    p.setPen(kInk);
-    int y = 10;
+    prepareInk(p, 14, true);
+    p.drawText(QRect(0, 10, 209, 18), Qt::AlignCenter, QString::fromUtf8(kUsageTitle));
+    prepareInk(p, 12, false);
+    int y = 36;
     for (const char* line : kUsageLines) {
-        const QString text = QString::fromUtf8(line);
-        if (text == QStringLiteral("使用说明")) {
-            QFont title = font;
-            title.setBold(true);
-            title.setPixelSize(14);
-            p.setFont(title);
-            p.drawText(QRect(0, y, 209, 18), Qt::AlignHCenter | Qt::AlignVCenter, text);
-            p.setFont(font);
-            y += 20;
-            continue;
-        }
-        p.drawText(QPoint(8, y + 12), text);
-        y += text.isEmpty() ? 6 : 18;
+        p.drawText(QPoint(8, y + 12), QString::fromUtf8(line));
+        y += 18;
     }
     return picture;
 }
