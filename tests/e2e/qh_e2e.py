@@ -1,6 +1,7 @@
 """Helpers for the end-to-end tests: the real program, started from a temporary copy of its
 folder on the display that scripts/with-xvfb provides, driven with xdotool, and judged by X
 window properties, files and pixels."""
+import io
 import os
 import shutil
 import subprocess
@@ -8,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from PIL import Image
+from PIL import Image, ImageChops
 
 BUILD_DIR = os.environ.get("QH_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 BIN_DIR = os.path.join(BUILD_DIR, "bin")
@@ -63,13 +64,25 @@ def window_geometry(window_id, frame=False):
             values["Width"], values["Height"])
 
 
-def screenshot(path=None):
+def screenshot():
     """The whole screen as a PIL image (RGB)."""
-    path = path or tempfile.mktemp(suffix=".png")
-    run("import", "-window", "root", path)
-    image = Image.open(path).convert("RGB")
-    os.unlink(path)
-    return image
+    png = subprocess.run(["import", "-window", "root", "png:-"], check=True, timeout=30,
+                         capture_output=True).stdout
+    with Image.open(io.BytesIO(png)) as image:
+        return image.convert("RGB")
+
+
+def settled_screenshot(timeout=10.0):
+    """The screen once it has stopped changing: two screenshots in a row alike. A window that
+    was just shown or activated may still be redrawing its frame or its contents."""
+    previous = [None]
+
+    def settled():
+        shot = screenshot()
+        stable = previous[0] is not None and ImageChops.difference(shot, previous[0]).getbbox() is None
+        previous[0] = shot
+        return shot if stable else None
+    return wait_for(settled, timeout=timeout, interval=0.2, what="the screen to settle")
 
 
 def grab_probe(key):

@@ -168,15 +168,7 @@ class CapturesTest(E2ETestCase):
         fx, fy, fw, fh = outer_rect(frame_of(term_window))
         self.assertLess(fw, 150)  # left of the view's built-in picture, so the edges show
         # Once the window manager has drawn the frame as active, the terminal stays as it is.
-        previous = [None]
-
-        def settled():
-            shot = qh_e2e.screenshot()
-            region = crop(shot, fx, fy, fw, fh)
-            stable = previous[0] is not None and same(region, previous[0])
-            previous[0] = region
-            return shot if stable else None
-        before = qh_e2e.wait_for(settled, interval=0.2, what="the terminal to settle")
+        before = qh_e2e.settled_screenshot()
         expected = crop(before, fx, fy, fw, fh)
 
         qh_e2e.run("xdotool", "key", "F11")
@@ -188,10 +180,12 @@ class CapturesTest(E2ETestCase):
 
     def test_region_key_freezes_the_screen_and_a_drag_takes_the_inside_of_the_frame(self):
         self.start_program()
-        self.full_screen_capture()
         for start, end in (((100, 100), (204, 154)), ((204, 154), (100, 100))):
+            # A whole screen in the view covers the animated built-in picture, so nothing on
+            # the screen moves while the overlay freezes it.
+            self.full_screen_capture()
             qh_e2e.run("xdotool", "mousemove", "1000", "1000")
-            before = qh_e2e.screenshot()
+            before = qh_e2e.settled_screenshot()
             qh_e2e.run("xdotool", "key", "F12")
             overlay = qh_e2e.wait_for(self.overlay_windows, what="the selection overlay")[0]
             info = qh_e2e.run("xwininfo", "-id", str(overlay)).stdout
