@@ -1,90 +1,78 @@
 #include "platform/image_converter.h"
 
-#include <Magick++.h>
-
 #include <QFile>
-#include <mutex>
 
 #include "platform/bmp.h"
+#include "platform/magick/embedded_magick_codec.h"
+#include "platform/magick/magick_codec_api.h"
+#include "platform/native_library.h"
 #include "platform/paths.h"
 
 namespace platform {
 
 namespace {
 
-void initializeMagickOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
-}
-
-// GraphicsMagick's coder for each format; "PNG24" keeps a picture of few colours from
-// becoming a palette PNG.
-const char* coderName(ConvertedFormat format) {
+// GraphicsMagick's coder for each format and how it is told to write it; "PNG24" keeps a
+// picture of few colours from becoming a palette PNG.
+QhMagickEncodeRequest requestFor(ConvertedFormat format) {
     switch (format) {
         case ConvertedFormat::Jpeg:
-            return "JPEG";
+            return {"JPEG", kJpegQuality, 0, 1};
         case ConvertedFormat::Tiff:
-            return "TIFF";
+            return {"TIFF", 0, 1, 0};
         case ConvertedFormat::Png24:
-            return "PNG24";
-        case ConvertedFormat::Ppm:
-            return "PPM";
+            return {"PNG24", 0, 0, 0};
+        case ConvertedFormat::Ppm:  // the binary forms, not ASCII
+            return {"PPM", 0, 1, 0};
         case ConvertedFormat::Pgm:
-            return "PGM";
+            return {"PGM", 0, 1, 0};
         case ConvertedFormat::Pbm:
-            return "PBM";
+            return {"PBM", 0, 1, 0};
         case ConvertedFormat::Pcx:
-            return "PCX";
+            return {"PCX", 0, 0, 0};
         case ConvertedFormat::Pict:
-            return "PICT";
+            return {"PICT", 0, 0, 0};
         case ConvertedFormat::Sgi:
-            return "SGI";
+            return {"SGI", 0, 0, 0};
     }
-    return "";
+    return {nullptr, 0, 0, 0};
 }
 
-std::optional<Magick::Blob> encode(const std::uint8_t* bmp_data, std::size_t bmp_size,
-                                   ConvertedFormat format) {
-    // GraphicsMagick would decode any format it recognises; only a BMP is a source here.
-    if (!bmp::readHeader(ByteView(bmp_data, bmp_size))) return std::nullopt;
-    initializeMagickOnce();
-    try {
-        Magick::Image image;
-        image.quiet(true);  // warnings (an odd header field) are no reason to fail
-        image.magick("BMP");
-        image.read(Magick::Blob(bmp_data, bmp_size));
-        switch (format) {
-            case ConvertedFormat::Jpeg:
-                image.quality(kJpegQuality);
-                image.interlaceType(Magick::NoInterlace);
-                break;
-            case ConvertedFormat::Tiff:
-                image.compressType(Magick::NoCompression);
-                break;
-            case ConvertedFormat::Ppm:
-            case ConvertedFormat::Pgm:
-            case ConvertedFormat::Pbm:
-                image.compressType(Magick::NoCompression);  // the binary forms, not ASCII
-                break;
-            default:
-                break;
-        }
-        Magick::Blob out;
-        image.write(&out, coderName(format));
-        if (out.length() == 0) return std::nullopt;
-        return out;
-    } catch (const Magick::Exception&) {
-        return std::nullopt;
-    }
+struct MagickCodec {
+    QhMagickEncodeBmp encode = nullptr;
+    QhMagickFree free = nullptr;
+};
+
+// The encoder module, loaded on the first conversion; both calls null when it cannot load.
+MagickCodec magickCodec() {
+    static const MagickCodec codec = [] {
+        const ByteView module = embeddedMagickCodec();
+        MagickCodec loaded;
+        loaded.encode = reinterpret_cast<QhMagickEncodeBmp>(
+            embeddedLibraryFunction(module, "qh-magick-codec", kQhMagickEncodeBmpName));
+        loaded.free = reinterpret_cast<QhMagickFree>(
+            embeddedLibraryFunction(module, "qh-magick-codec", kQhMagickFreeName));
+        if (loaded.encode == nullptr || loaded.free == nullptr) return MagickCodec{};
+        return loaded;
+    }();
+    return codec;
 }
 
 }  // namespace
 
 std::optional<Bytes> encodeBmp(ByteView bmp_bytes, ConvertedFormat format) {
-    const auto blob = encode(bmp_bytes.data(), bmp_bytes.size(), format);
-    if (!blob) return std::nullopt;
-    const auto* data = static_cast<const std::uint8_t*>(blob->data());
-    return Bytes(data, data + blob->length());
+    // GraphicsMagick would decode any format it recognises; only a BMP is a source here.
+    if (!bmp::readHeader(bmp_bytes)) return std::nullopt;
+    const MagickCodec codec = magickCodec();
+    if (codec.encode == nullptr) return std::nullopt;
+    const QhMagickEncodeRequest request = requestFor(format);
+    unsigned char* out = nullptr;
+    std::size_t out_size = 0;
+    if (codec.encode(bmp_bytes.data(), bmp_bytes.size(), &request, &out, &out_size) == 0)
+        return std::nullopt;
+    Bytes encoded(out, out + out_size);
+    codec.free(out);
+    return encoded;
 }
 
 bool convertBmpFile(const QString& source_path, const QString& target_path,
@@ -93,11 +81,12 @@ bool convertBmpFile(const QString& source_path, const QString& target_path,
     if (!source.open(QIODevice::ReadOnly)) return false;
     const QByteArray bmp = source.readAll();
     source.close();
-    const auto blob = encode(reinterpret_cast<const std::uint8_t*>(bmp.constData()),
-                             static_cast<std::size_t>(bmp.size()), format);
-    if (!blob) return false;
-    return writeFileAtomically(target_path, static_cast<const char*>(blob->data()),
-                               static_cast<qsizetype>(blob->length()));
+    const auto encoded = encodeBmp(ByteView(reinterpret_cast<const std::uint8_t*>(bmp.constData()),
+                                            static_cast<std::size_t>(bmp.size())),
+                                   format);
+    if (!encoded) return false;
+    return writeFileAtomically(target_path, reinterpret_cast<const char*>(encoded->data()),
+                               static_cast<qsizetype>(encoded->size()));
 }
 
 }  // namespace platform

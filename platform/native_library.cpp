@@ -4,10 +4,12 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -82,7 +84,59 @@ void* loadChecked(int fd, const struct stat& st) {
     return handle;
 }
 
+bool writeAll(int fd, ByteView bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Libraries loaded from bytes, by the address of their bytes. Their anonymous files stay open
+// for the same reason as above.
+struct EmbeddedLibrary {
+    const std::uint8_t* bytes;
+    void* handle;
+};
+std::mutex g_embedded_mutex;
+std::vector<EmbeddedLibrary> g_embedded;
+
+void* loadEmbedded(ByteView library, const char* label) {
+    const std::lock_guard<std::mutex> lock(g_embedded_mutex);
+    for (const EmbeddedLibrary& loaded : g_embedded)
+        if (loaded.bytes == library.data()) return loaded.handle;
+    const int fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return nullptr;
+    // Sealed before loading: from here on the file can neither change nor shrink, so what the
+    // loader maps is what the program carries.
+    constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    void* handle = nullptr;
+    if (writeAll(fd, library) && fcntl(fd, F_ADD_SEALS, kSeals) == 0 &&
+        holdsWholeSharedObject(fd, library.size())) {
+        const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+        handle = dlopen(by_descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (handle == nullptr) {
+        dlerror();
+        close(fd);
+        return nullptr;
+    }
+    g_embedded.push_back({library.data(), handle});
+    return handle;
+}
+
 }  // namespace
+
+void* embeddedLibraryFunction(ByteView library, const char* label, const char* name) {
+    void* handle = loadEmbedded(library, label);
+    if (handle == nullptr) return nullptr;
+    void* function = dlsym(handle, name);
+    if (function == nullptr) dlerror();
+    return function;
+}
 
 void* libraryFunction(const QString& path, const char* name) {
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

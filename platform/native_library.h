@@ -1,7 +1,10 @@
-// Functions of shared libraries that the program loads by path at run time (the skin kit).
+// Functions of shared libraries that the program loads at run time: by path (the skin kit) or
+// from bytes it carries (the image encoder).
 #pragma once
 
 #include <QString>
+
+#include "platform/bytes.h"
 
 namespace platform {
 
@@ -12,5 +15,12 @@ namespace platform {
 // somebody else could have changed it: the file must belong to this user or to root and be
 // writable by nobody else.
 void* libraryFunction(const QString& path, const char* name);
+
+// The address of the function `name` in the shared library whose file bytes are `library`
+// (bytes that live as long as the program, such as a part of the program itself). The bytes
+// are loaded on first use from a sealed anonymous file of this process, so no file on disk is
+// written or trusted; `label` names that file in /proc for whoever looks. Null when the bytes
+// are no library of this machine, a library it needs is missing, or it lacks that function.
+void* embeddedLibraryFunction(ByteView library, const char* label, const char* name);
 
 }  // namespace platform
