@@ -9,6 +9,7 @@
 #include "imageproc/adjust_dialog.h"
 #include "imageproc/colour_routines.h"
 #include "platform/canvas.h"
+#include "platform/own_pictures.h"
 
 namespace imageproc {
 
@@ -56,7 +57,8 @@ QGroupBox* pageGroup(QWidget* page, const char* name, const char* caption) {
 QPushButton* iconButton(QWidget* parent, const char* name, const QRect& geometry,
                         const char* icon) {
     auto* button = named(new QPushButton(parent), name, geometry);
-    button->setIcon(QIcon(QStringLiteral(":/editor/dialog/%1.png").arg(QLatin1String(icon))));
+    button->setIcon(
+        platform::ownIcon(QStringLiteral(":/editor/dialog/%1.png").arg(QLatin1String(icon))));
     button->setIconSize(QSize(32, 32));
     return button;
 }

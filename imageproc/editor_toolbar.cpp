@@ -7,6 +7,8 @@
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 
+#include "platform/own_pictures.h"
+
 namespace imageproc {
 
 QRect DropDownToolButton::arrowRect() const {
@@ -50,7 +52,8 @@ constexpr ButtonRow kButtons[] = {
 };
 
 QIcon toolbarImage(int image) {
-    return QIcon(QStringLiteral(":/editor/toolbar/%1.png").arg(image, 2, 10, QLatin1Char('0')));
+    return platform::ownIcon(
+        QStringLiteral(":/editor/toolbar/%1.png").arg(image, 2, 10, QLatin1Char('0')));
 }
 
 }  // namespace

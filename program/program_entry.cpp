@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "platform/own_pictures.h"
 #include "program/program_wiring.h"
 #include "shell/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setStyle(new platform::QuickPictureStyle);  // the application owns it
     QApplication::setApplicationName(QStringLiteral("qinghe"));
     shell::MainWindow window;
     program::wireMainWindow(window);

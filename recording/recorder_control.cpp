@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/dialogs.h"
+#include "platform/own_pictures.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "recording/format/records.h"
@@ -25,7 +26,7 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
     : QObject(&main_window),
       main_window_(main_window),
       indicator_timer_(indicator_timer),
-      recording_icon_(QStringLiteral(":/icons/recording.png")) {
+      recording_icon_(platform::ownIcon(QStringLiteral(":/icons/recording.png"))) {
     connect(&indicator_timer_, &QTimer::timeout, this, &RecorderControl::BlinkRecordingIcon);
     connect(&recorder_, &Recorder::recordingEnded, this, &RecorderControl::onRecordingEnded);
 }

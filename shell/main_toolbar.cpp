@@ -8,6 +8,7 @@
 #include "capture/captures.h"
 #include "capture/image_view.h"
 #include "platform/dialogs.h"
+#include "platform/own_pictures.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
@@ -59,8 +60,7 @@ QList<QIcon> loadToolbarImages() {
     QList<QIcon> images;
     for (int i = 0; i < kToolbarImageCount; ++i) {
         const QString path = QStringLiteral(":/toolbar/%1.png").arg(i, 2, 10, QLatin1Char('0'));
-        const QPixmap picture(path);
-        images.append(picture.isNull() ? QIcon() : QIcon(picture));
+        images.append(platform::ownIcon(path));
     }
     return images;
 }
