@@ -95,6 +95,12 @@ bool writeAll(int fd, ByteView bytes) {
     return true;
 }
 
+#ifdef MFD_EXEC
+constexpr unsigned kMemfdExec = MFD_EXEC;
+#else
+constexpr unsigned kMemfdExec = 0x0010U;  // Linux 6.3; older C libraries do not name it
+#endif
+
 // Libraries loaded from bytes, by the address of their bytes. Their anonymous files stay open
 // for the same reason as above.
 struct EmbeddedLibrary {
@@ -108,7 +114,10 @@ void* loadEmbedded(ByteView library, const char* label) {
     const std::lock_guard<std::mutex> lock(g_embedded_mutex);
     for (const EmbeddedLibrary& loaded : g_embedded)
         if (loaded.bytes == library.data()) return loaded.handle;
-    const int fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    // Kernels that make anonymous files non-executable by default (vm.memfd_noexec) need the
+    // request spelled out; older kernels do not know the flag and refuse it.
+    int fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING | kMemfdExec);
+    if (fd < 0 && errno == EINVAL) fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return nullptr;
     // Sealed before loading: from here on the file can neither change nor shrink, so what the
     // loader maps is what the program carries.
