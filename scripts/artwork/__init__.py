@@ -1,0 +1,1 @@
+"""The pieces of scripts/make-artwork.py: each draws one kind of the program's pictures."""
