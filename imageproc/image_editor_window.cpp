@@ -24,6 +24,8 @@ const QColor kCanvasBackground(0, 96, 192);
 // The form's size; the window is maximised at the end of its creation.
 constexpr int kFormWidth_px = 800;
 constexpr int kFormHeight_px = 570;
+// Where the form puts the window on the screen; it keeps this place when it is un-maximised.
+constexpr QPoint kFormPosition_px{50, 50};
 }  // namespace
 
 int centredOffset(int view_px, int canvas_px) {
@@ -38,6 +40,8 @@ ImageEditorWindow::ImageEditorWindow(QWidget* main_window, const platform::Canva
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
     resize(kFormWidth_px, kFormHeight_px);
+    // A placed dialog is not centred over its owner when it is shown.
+    move(kFormPosition_px);
     createControls();
     OnEditorCreated(main_canvas);
 }
@@ -60,6 +64,9 @@ void ImageEditorWindow::createControls() {
     canvas_ = new platform::Canvas(viewport_);
     canvas_->setObjectName(QStringLiteral("画板1"));
     canvas_->setBackgroundColor(kCanvasBackground);
+    // The panel was filled with its default colour when it was made; a blank canvas shows
+    // the background colour in every pixel.
+    canvas_->clear();
     canvas_->place(0, 0, 86, 48);
 
     h_bar_ = new capture::ViewScrollBar(Qt::Horizontal, this);

@@ -62,6 +62,7 @@ TEST_F(ImageEditorTest, OpensModallyOverTheMainWindowOnACopyOfItsPicture) {
     EXPECT_EQ(main_canvas.image(), picture.convertToFormat(QImage::Format_RGB32));
 
     // Shown for real, it comes up maximised with the picture centred in the viewport.
+    window.move(300, 200);  // away from where the form puts the editor
     auto editor = openEditor(picture);
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -70,6 +71,10 @@ TEST_F(ImageEditorTest, OpensModallyOverTheMainWindowOnACopyOfItsPicture) {
     EXPECT_EQ(viewport->geometry(), QRect(0, 38, editor->width() - 16, editor->height() - 38 - 16));
     EXPECT_EQ(editor->canvas().pos(), QPoint(imageproc::centredOffset(viewport->width(), 45),
                                              imageproc::centredOffset(viewport->height(), 31)));
+    // Un-maximised, it has the form's place and size, not a place centred over its owner.
+    editor->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->size() == QSize(800, 570); }, 1000));
+    EXPECT_EQ(editor->pos(), QPoint(50, 50));  // the frame's outer corner
     // Escape does not close the window; 退出 does.
     QTest::keyClick(editor.get(), Qt::Key_Escape);
     EXPECT_TRUE(editor->isVisible());
@@ -110,10 +115,14 @@ TEST_F(ImageEditorTest, WithoutAPictureEveryEditingActionSaysSoAndStops) {
     auto thin = openEditor(testing_support::colourfulPicture(1, 100));
     EXPECT_EQ(thin->canvas().size(), QSize(1, 100));
     EXPECT_TRUE(thin->undoState().UndoImage.empty());
-    EXPECT_EQ(shown(*thin).pixel(0, 50), qRgb(0, 96, 192));  // the canvas's background
+    // Blank is the canvas's background colour in every pixel.
+    QImage blank(1, 100, QImage::Format_RGB32);
+    blank.fill(qRgb(0, 96, 192));
+    EXPECT_EQ(shown(*thin), blank);
     thin->OnEditorToolbarClick(imageproc::kNegativeButton);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(shown(*thin).pixel(0, 50), qRgb(255, 159, 63));
+    blank.fill(qRgb(255, 159, 63));
+    EXPECT_EQ(shown(*thin), blank);
 }
 
 TEST_F(ImageEditorTest, CanvasIsCentredAndScrollsOnlyWhereItIsLarger) {
