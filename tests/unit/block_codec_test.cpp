@@ -40,7 +40,9 @@ TEST(BlockCodec, BlocksThatWouldHoldTheSeparatorsRoundTripWithoutThem) {
         }
         const Bytes block = fmt::compressBlock(records);
         // The compressor's own output holds them: that is what the escaping mends.
-        EXPECT_TRUE(contains(*fmt::unescapeBlockBytes(block), "@#$@#$"));
+        const auto unescaped = fmt::unescapeBlockBytes(block);
+        ASSERT_TRUE(unescaped.has_value());
+        EXPECT_TRUE(contains(*unescaped, "@#$@#$"));
         EXPECT_EQ(std::count(block.begin(), block.end(), '@'), 0);
         EXPECT_EQ(std::count(block.begin(), block.end(), '|'), 0);
         EXPECT_FALSE(contains(block, "@#$@#$"));

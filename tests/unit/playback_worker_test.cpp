@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "player/frame_image.h"
 #include "support/recording_fixtures.h"
@@ -14,6 +16,10 @@ namespace {
 namespace fmt = recording::format;
 using namespace player;
 using platform::Bytes;
+
+// Every wait on the worker's thread ends after this long, so that a stuck worker fails the test
+// instead of hanging it.
+constexpr auto kWaitLimit = std::chrono::seconds(10);
 
 // Sleeps take no real time: they move the clock on.
 class VirtualClock final : public PlaybackClock {
@@ -51,9 +57,10 @@ class RecordingSink final : public PlaybackSink {
         std::lock_guard lock(mutex_);
         return events_;
     }
-    void waitForEvents(std::size_t count) {
+    // False when fewer than `count` events came within the limit.
+    [[nodiscard]] bool waitForEvents(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return events_.size() >= count; });
+        return changed_.wait_for(lock, kWaitLimit, [&] { return events_.size() >= count; });
     }
 
   private:
@@ -85,8 +92,9 @@ struct Fixture {
         recording = opened.recording;
     }
     QImage expectedImage(std::int32_t frame) const {
-        const Bytes canvas = *fmt::rebuildScreen(recording, frame);
-        return frameImage(canvas.data(), recording.screen);
+        const auto canvas = fmt::rebuildScreen(recording, frame);
+        EXPECT_TRUE(canvas.has_value()) << frame;
+        return canvas ? frameImage(canvas->data(), recording.screen) : QImage();
     }
     testing_support::MadeRecording made;
     Bytes file;
@@ -95,6 +103,16 @@ struct Fixture {
     VirtualClock clock;
     RecordingSink sink{clock};
 };
+
+// False when the worker did not stop at its pause gate within the limit.
+[[nodiscard]] bool waitForGateStop(const PlaybackControl& control) {
+    const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
+    while (control.gateStops() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 std::vector<std::int64_t> frameTimes(const std::vector<Event>& events) {
     std::vector<std::int64_t> times;
@@ -165,9 +183,9 @@ TEST(PlaybackWorkerTest, SeekShowsTheTargetAsPlayingWouldAndPausesThere) {
         Fixture f(6);
         PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, target});
         worker.start();
-        f.sink.waitForEvents(1);
+        ASSERT_TRUE(f.sink.waitForEvents(1));
         // Paused at the target: no further frame until resumed.
-        while (f.control.gateStops() == 0) std::this_thread::yield();
+        ASSERT_TRUE(waitForGateStop(f.control));
         auto events = f.sink.events();
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].frame.current_frame, target);
@@ -177,7 +195,7 @@ TEST(PlaybackWorkerTest, SeekShowsTheTargetAsPlayingWouldAndPausesThere) {
 
         // Play on: the rest of the recording follows and then it runs out.
         f.control.resume();
-        f.sink.waitForEvents(static_cast<std::size_t>(6 - target + 2));
+        ASSERT_TRUE(f.sink.waitForEvents(static_cast<std::size_t>(6 - target + 2)));
         worker.join();
         events = f.sink.events();
         ASSERT_EQ(events.size(), static_cast<std::size_t>(6 - target + 2));
@@ -193,11 +211,12 @@ TEST(PlaybackWorkerTest, PausedWorkerShowsNoFurtherFrameUntilResumed) {
     };
     PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
     worker.start();
-    f.sink.waitForEvents(2);
-    while (f.control.gateStops() == 0) std::this_thread::yield();
+    ASSERT_TRUE(f.sink.waitForEvents(2));
+    ASSERT_TRUE(waitForGateStop(f.control));
     EXPECT_EQ(f.sink.events().size(), 2u);
     f.sink.on_frame = nullptr;
     f.control.resume();
+    ASSERT_TRUE(f.sink.waitForEvents(7));
     worker.join();
     const auto events = f.sink.events();
     ASSERT_EQ(events.size(), 7u);
@@ -221,7 +240,7 @@ TEST(PlaybackWorkerTest, StopRequestEndsWithoutFurtherFrameOrRunningOut) {
         Fixture f(6);
         PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, 2});
         worker.start();
-        while (f.control.gateStops() == 0) std::this_thread::yield();
+        ASSERT_TRUE(waitForGateStop(f.control));
         worker.stopAndJoin();
         EXPECT_EQ(f.sink.events().size(), 1u);
     }

@@ -115,7 +115,9 @@ TEST(RecordingFile, TrailerIsFoundWhateverBytesItHolds) {
     Bytes hostile(encoded.begin(), encoded.end());
     std::memcpy(hostile.data(), "||||", 4);
     std::memcpy(hostile.data() + 4, "@#$@#$||", 8);
-    trailer = *fmt::decodeTrailer(hostile);
+    const auto decoded = fmt::decodeTrailer(hostile);
+    ASSERT_TRUE(decoded.has_value());
+    trailer = *decoded;
     made.trailer = trailer;
     made.trailer.frame_count = 0x7C7C7C7C;  // "||||"
 

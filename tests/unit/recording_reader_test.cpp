@@ -245,7 +245,9 @@ TEST(DamagedFilesRandom, MutatedRecordingsAreCaughtOrHarmless) {
     const Bytes good = testing_support::assemble(made, fakePlayer());
     const auto good_opened = fmt::openRecording(good);
     ASSERT_EQ(good_opened.error, fmt::ReadError::kNone);
-    const Bytes good_last = *fmt::rebuildScreen(good_opened.recording, made.frame_count);
+    const auto rebuilt = fmt::rebuildScreen(good_opened.recording, made.frame_count);
+    ASSERT_TRUE(rebuilt.has_value());
+    const Bytes& good_last = *rebuilt;
     const std::size_t data_start = fakePlayer().size() + 6;
     const std::size_t blocks_end = good.size() - fmt::kArchiveText.size() - 6 - 66;
 
