@@ -1,13 +1,18 @@
 #include "capture/auto_save.h"
 
+#include <fcntl.h>
+
 #include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QWidget>
+#include <cerrno>
 
 #include "capture/picture_files.h"
 #include "platform/canvas.h"
 #include "platform/date_time_text.h"
+#include "platform/safe_write.h"
 #include "platform/save_settings.h"
+#include "platform/unique_fd.h"
 
 namespace capture {
 
@@ -22,23 +27,28 @@ void showNormally(QWidget* main_window) {
         ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-bool nameIsTaken(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // The user did not ask for this save just now, so the message says where it comes from.
-QString autoSaveReason(const QString& file_name) {
-    return QStringLiteral("自动保存时") + cannotWriteReason(file_name);
+QString autoSaveReason(const QString& file_name, int error) {
+    return QStringLiteral("自动保存时") + cannotWriteReason(file_name, error);
 }
 
 }  // namespace
 
-QString freeFileName(const QString& folder, const QString& stem, const QString& extension) {
-    QString candidate = folder + stem + extension;
-    for (int suffix = 1; nameIsTaken(candidate); ++suffix)
-        candidate = folder + stem + QLatin1Char('-') + QString::number(suffix) + extension;
-    return candidate;
+FreeNameWrite writeUnderFreeName(const QString& folder, const QString& stem,
+                                 const QString& extension, platform::ByteView file_bytes) {
+    const QString first = folder + stem + extension;
+    const platform::UniqueFd dir(
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return {first, errno};
+    const auto name_for = [&](int suffix) {
+        return suffix == 0 ? stem + extension
+                           : stem + QLatin1Char('-') + QString::number(suffix) + extension;
+    };
+    // Bounded, so that a folder where every name is taken cannot hold the program.
+    constexpr int kMaxSuffix = 100000;
+    const platform::NewFileWrite written =
+        platform::writeNewFileAt(dir.get(), name_for, kMaxSuffix, file_bytes);
+    return {folder + written.name, written.error};
 }
 
 void AutoSaveCapture(QWidget* main_window, platform::Canvas& main_canvas) {
@@ -59,23 +69,27 @@ void AutoSaveCapture(QWidget* main_window, platform::Canvas& main_canvas) {
     }
     const QString extension =
         format == PictureFormat::Bmp ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
-    const platform::Bytes snapshot = main_canvas.bmpSnapshot();
+    SaveBuffers& buffers = saveBuffers();
+    main_canvas.bmpSnapshotInto(buffers.snapshot);
+    const platform::ByteView snapshot(buffers.snapshot);
 
-    if (format == PictureFormat::Bmp) {
-        const QString target =
-            freeFileName(folder, platform::dateTimeText(QDateTime::currentDateTime()), extension);
-        if (writeBmpFile(snapshot, target) != WriteResult::Written)
-            tellPictureNotSaved(main_window, autoSaveReason(target));
+    if (format == PictureFormat::Jpeg) {
+        // A JPEG save leaves the picture's BMP in "temp.bmp", as it always has; the conversion
+        // works from the same bytes in memory.
+        if (const int error = writeTemporaryBmp(snapshot); error != 0) {
+            tellPictureNotSaved(main_window, autoSaveReason(temporaryBmpPath(), error));
+            return;
+        }
+    }
+    const QString stem = platform::dateTimeText(QDateTime::currentDateTime());
+    const auto file_bytes = pictureFileBytes(snapshot, format, buffers.encoded);
+    if (!file_bytes) {
+        tellPictureNotSaved(main_window, autoSaveReason(folder + stem + extension, kNotConverted));
         return;
     }
-    if (writeTemporaryBmp(snapshot) != WriteResult::Written) {
-        tellPictureNotSaved(main_window, autoSaveReason(temporaryBmpPath()));
-        return;
-    }
-    const QString target =
-        freeFileName(folder, platform::dateTimeText(QDateTime::currentDateTime()), extension);
-    if (convertTemporaryBmp(target, format) != WriteResult::Written)
-        tellPictureNotSaved(main_window, autoSaveReason(target));
+    const FreeNameWrite written = writeUnderFreeName(folder, stem, extension, *file_bytes);
+    if (written.error != 0)
+        tellPictureNotSaved(main_window, autoSaveReason(written.path, written.error));
 }
 
 }  // namespace capture

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "platform/bytes.h"
+
 class QWidget;
 
 namespace platform {
@@ -18,8 +20,16 @@ namespace capture {
 // window and its canvas.
 void AutoSaveCapture(QWidget* main_window, platform::Canvas& main_canvas);
 
-// folder + stem + extension, or, when a file of that name exists already (two captures in the
-// same second), the first free of folder + stem + "-1" + extension, "-2", ...
-QString freeFileName(const QString& folder, const QString& stem, const QString& extension);
+// Writes file_bytes as folder + stem + extension or, when that name is taken in any form (two
+// captures in the same second, a file or a link put there by somebody else), as the first
+// free of folder + stem + "-1" + extension, "-2", ... A name that exists is never followed or
+// replaced, also when it appears just before the write. Returns the name written, or the
+// first name tried together with the errno of the failure.
+struct FreeNameWrite {
+    QString path;
+    int error = 0;
+};
+FreeNameWrite writeUnderFreeName(const QString& folder, const QString& stem,
+                                 const QString& extension, platform::ByteView file_bytes);
 
 }  // namespace capture

@@ -3,37 +3,46 @@
 #include "platform/dialogs.h"
 #include "platform/image_converter.h"
 #include "platform/paths.h"
+#include "platform/safe_write.h"
 
 namespace capture {
+
+SaveBuffers& saveBuffers() {
+    static SaveBuffers buffers;
+    return buffers;
+}
 
 QString temporaryBmpPath() {
     const QString folder = platform::temporaryFolder();
     return folder.isEmpty() ? QString() : folder + kTemporaryBmpName;
 }
 
-namespace {
-bool writeBytes(const QString& path, const platform::Bytes& bytes) {
-    return !path.isEmpty() &&
-           platform::writeFileAtomically(path, reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<qsizetype>(bytes.size()));
-}
-}  // namespace
-
-WriteResult writeBmpFile(const platform::Bytes& snapshot, const QString& target) {
-    return writeBytes(target, snapshot) ? WriteResult::Written : WriteResult::TargetFailed;
+int writeBmpFile(platform::ByteView snapshot, const QString& target) {
+    return writePictureFile(snapshot, target);
 }
 
-WriteResult writeTemporaryBmp(const platform::Bytes& snapshot) {
-    return writeBytes(temporaryBmpPath(), snapshot) ? WriteResult::Written
-                                                    : WriteResult::TemporaryFileFailed;
+int writeTemporaryBmp(platform::ByteView snapshot) {
+    const platform::UniqueFd folder = platform::openTemporaryFolder();
+    if (!folder.valid()) return EACCES;
+    // A scratch file rewritten by every converted save: no flush to the disk.
+    platform::SafeWriteOptions options;
+    options.sync = false;
+    options.mode = 0600;
+    return platform::writeFileAt(folder.get(), kTemporaryBmpName, snapshot, options);
 }
 
-WriteResult convertTemporaryBmp(const QString& target, PictureFormat format) {
+std::optional<platform::ByteView> pictureFileBytes(platform::ByteView snapshot,
+                                                   PictureFormat format, platform::Bytes& scratch) {
     const auto converted = convertedFormat(format);
-    const QString source = temporaryBmpPath();
-    if (!converted || source.isEmpty() || target.isEmpty()) return WriteResult::TargetFailed;
-    return platform::convertBmpFile(source, target, *converted) ? WriteResult::Written
-                                                                : WriteResult::TargetFailed;
+    if (!converted) return snapshot;
+    if (!platform::encodeBmpInto(snapshot, *converted, scratch)) return std::nullopt;
+    return platform::ByteView(scratch);
+}
+
+int writePictureFile(platform::ByteView file_bytes, const QString& target, bool replace_existing) {
+    platform::SafeWriteOptions options;
+    options.replace_existing = replace_existing;
+    return platform::writeFileSafely(target, file_bytes, options);
 }
 
 void tellPictureNotSaved(QWidget* owner, const QString& reason) {
@@ -41,8 +50,12 @@ void tellPictureNotSaved(QWidget* owner, const QString& reason) {
                          owner);
 }
 
-QString cannotWriteReason(const QString& file_name) {
-    return QStringLiteral("无法写入文件“%1”。").arg(file_name);
+QString cannotWriteReason(const QString& file_name, int error) {
+    if (error == kNotConverted)
+        return QStringLiteral("无法把图片转换成文件“%1”的格式。").arg(file_name);
+    if (error == 0) return QStringLiteral("无法写入文件“%1”。").arg(file_name);
+    return QStringLiteral("无法写入文件“%1”（%2）。")
+        .arg(file_name, platform::writeErrorText(error));
 }
 
 QString unknownExtensionReason(const QString& file_name) {

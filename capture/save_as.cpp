@@ -35,23 +35,25 @@ void SaveCanvasAs(QWidget* owner_window, platform::Canvas& canvas) {
     const QString& name = *chosen;
     const std::optional<PictureFormat> format = formatForFileName(name);
     // The picture as it is once the name is confirmed (a hot key may have changed it meanwhile).
-    const platform::Bytes snapshot = canvas.bmpSnapshot();
+    SaveBuffers& buffers = saveBuffers();
+    canvas.bmpSnapshotInto(buffers.snapshot);
+    const platform::ByteView snapshot(buffers.snapshot);
 
-    if (format == PictureFormat::Bmp) {
-        if (writeBmpFile(snapshot, name) != WriteResult::Written)
-            tellPictureNotSaved(owner_window, cannotWriteReason(name));
-        return;
+    if (format != PictureFormat::Bmp) {
+        // Every other name leaves the picture's BMP in "temp.bmp", as it always has; the
+        // conversion works from the same bytes in memory.
+        if (const int error = writeTemporaryBmp(snapshot); error != 0) {
+            tellPictureNotSaved(owner_window, cannotWriteReason(temporaryBmpPath(), error));
+            return;
+        }
+        if (!format) {
+            tellPictureNotSaved(owner_window, unknownExtensionReason(name));
+            return;
+        }
     }
-    if (writeTemporaryBmp(snapshot) != WriteResult::Written) {
-        tellPictureNotSaved(owner_window, cannotWriteReason(temporaryBmpPath()));
-        return;
-    }
-    if (!format) {
-        tellPictureNotSaved(owner_window, unknownExtensionReason(name));
-        return;
-    }
-    if (convertTemporaryBmp(name, *format) != WriteResult::Written)
-        tellPictureNotSaved(owner_window, cannotWriteReason(name));
+    const auto file_bytes = pictureFileBytes(snapshot, *format, buffers.encoded);
+    const int error = file_bytes ? writePictureFile(*file_bytes, name) : kNotConverted;
+    if (error != 0) tellPictureNotSaved(owner_window, cannotWriteReason(name, error));
 }
 
 void OnMenuSavePicture(QWidget* main_window, platform::Canvas& main_canvas) {

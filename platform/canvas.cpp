@@ -140,6 +140,19 @@ Bytes Canvas::bmpSnapshot() const {
     return snapshotFromImage(image_);
 }
 
+void Canvas::bmpSnapshotInto(Bytes& out) const {
+    const QImage rgb32 = image_.format() == QImage::Format_RGB32
+                             ? image_
+                             : image_.convertToFormat(QImage::Format_RGB32);
+    if (rgb32.isNull()) {
+        out = bmp::blankSnapshot(image_.width(), image_.height());
+        return;
+    }
+    out.resize(bmp::fileSize(rgb32.width(), rgb32.height()));
+    bmp::fillFromBgrx(out.data(), rgb32.constBits(), rgb32.width(), rgb32.height(),
+                      static_cast<std::size_t>(rgb32.bytesPerLine()));
+}
+
 void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.drawImage(event->rect().topLeft(), image_, event->rect());

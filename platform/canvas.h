@@ -57,6 +57,8 @@ class Canvas : public QWidget {
     const QImage& image() const { return image_; }
     void setImage(const QImage& picture);  // takes the picture's size as the panel's
     Bytes bmpSnapshot() const;
+    // The same into out, reusing its memory when it already has the size.
+    void bmpSnapshotInto(Bytes& out) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,7 +6,7 @@
 #include "platform/magick/embedded_magick_codec.h"
 #include "platform/magick/magick_codec_api.h"
 #include "platform/native_library.h"
-#include "platform/paths.h"
+#include "platform/safe_write.h"
 
 namespace platform {
 
@@ -60,18 +60,25 @@ MagickCodec magickCodec() {
 
 }  // namespace
 
-std::optional<Bytes> encodeBmp(ByteView bmp_bytes, ConvertedFormat format) {
+bool encodeBmpInto(ByteView bmp_bytes, ConvertedFormat format, Bytes& out) {
+    out.clear();
     // GraphicsMagick would decode any format it recognises; only a BMP is a source here.
-    if (!bmp::readHeader(bmp_bytes)) return std::nullopt;
+    if (!bmp::readHeader(bmp_bytes)) return false;
     const MagickCodec codec = magickCodec();
-    if (codec.encode == nullptr) return std::nullopt;
+    if (codec.encode == nullptr) return false;
     const QhMagickEncodeRequest request = requestFor(format);
-    unsigned char* out = nullptr;
-    std::size_t out_size = 0;
-    if (codec.encode(bmp_bytes.data(), bmp_bytes.size(), &request, &out, &out_size) == 0)
-        return std::nullopt;
-    Bytes encoded(out, out + out_size);
-    codec.free(out);
+    unsigned char* encoded = nullptr;
+    std::size_t encoded_size = 0;
+    if (codec.encode(bmp_bytes.data(), bmp_bytes.size(), &request, &encoded, &encoded_size) == 0)
+        return false;
+    out.assign(encoded, encoded + encoded_size);
+    codec.free(encoded);
+    return true;
+}
+
+std::optional<Bytes> encodeBmp(ByteView bmp_bytes, ConvertedFormat format) {
+    Bytes encoded;
+    if (!encodeBmpInto(bmp_bytes, format, encoded)) return std::nullopt;
     return encoded;
 }
 
@@ -85,8 +92,7 @@ bool convertBmpFile(const QString& source_path, const QString& target_path,
                                             static_cast<std::size_t>(bmp.size())),
                                    format);
     if (!encoded) return false;
-    return writeFileAtomically(target_path, reinterpret_cast<const char*>(encoded->data()),
-                               static_cast<qsizetype>(encoded->size()));
+    return writeFileSafely(target_path, *encoded) == 0;
 }
 
 }  // namespace platform

@@ -27,6 +27,9 @@ inline constexpr unsigned kJpegQuality = 75;
 // The picture of a BMP file encoded in another format; nullopt when the bytes are not a
 // picture GraphicsMagick reads or the encoder fails.
 std::optional<Bytes> encodeBmp(ByteView bmp_bytes, ConvertedFormat format);
+// The same into out, whose memory is reused (a save after a save then touches no fresh pages);
+// false, and out empty, on failure.
+bool encodeBmpInto(ByteView bmp_bytes, ConvertedFormat format, Bytes& out);
 
 // Reads the BMP file at source_path and writes it converted to target_path. The target is
 // written beside itself first and renamed into place, so a failure leaves no part file under

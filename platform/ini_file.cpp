@@ -1,61 +1,81 @@
 #include "platform/ini_file.h"
 
-// Narrow UTF-8 text only: no wide-character conversion layer is needed. Debian's header keeps
-// its template bodies behind SI_IMPLEMENTATION; this file is their one user.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <cerrno>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/ini_text.h"
+#include "platform/safe_write.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
 namespace {
 
-// CSimpleIniA compares section and key names without regard to letter case.
-void configure(CSimpleIniA& ini) {
-    ini.SetUnicode(true);     // UTF-8, a byte order mark is skipped
-    ini.SetMultiKey(false);   // a key set twice keeps one value
-    ini.SetMultiLine(false);  // no "<<<" blocks: a value is the rest of its line
-    ini.SetQuotes(true);      // "..." keeps spaces at the ends of a value
-    ini.SetSpaces(false);     // key=value, as the Windows profile functions write it
-}
-
-// Loads the file; false when it exists but cannot be read or parsed. A missing file is an
-// empty one.
-bool load(CSimpleIniA& ini, const QString& path) {
-    QFile file(path);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = file.readAll();
-    return ini.LoadData(data.constData(), static_cast<std::size_t>(data.size())) >= 0;
+// The file's bytes: 0 and text filled when read, 0 and empty text when there is no file,
+// otherwise why it cannot be read.
+int loadIniText(const QString& path, std::string& text) {
+    text.clear();
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    const UniqueFd fd(
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return errno == ENOENT ? 0 : errno;
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return kIniNotARegularFile;
+    if (st.st_size > kMaxIniFileBytes) return kIniFileTooLarge;
+    // The size may change while reading; never take in more than the limit.
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        if (text.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxIniFileBytes))
+            return kIniFileTooLarge;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace
 
 QString readIniKey(const QString& path, const QString& section, const QString& key,
                    const QString& default_value) {
-    CSimpleIniA ini;
-    configure(ini);
-    if (!load(ini, path)) return default_value;
-    const char* value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData());
-    return value ? QString::fromUtf8(value) : default_value;
+    std::string text;
+    if (loadIniText(path, text) != 0) return default_value;
+    const auto value =
+        ini_text::findValue(text, section.toUtf8().toStdString(), key.toUtf8().toStdString());
+    return value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
+                 : default_value;
 }
 
-bool writeIniKey(const QString& path, const QString& section, const QString& key,
-                 const QString& value) {
-    CSimpleIniA ini;
-    configure(ini);
-    if (!load(ini, path)) return false;
-    if (ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(),
-                     value.toUtf8().constData()) < 0)
-        return false;
+int writeIniKey(const QString& path, const QString& section, const QString& key,
+                const QString& value) {
     std::string text;
-    if (ini.Save(text) < 0) return false;
-    return writeFileAtomically(path, text.data(), static_cast<qsizetype>(text.size()));
+    if (const int error = loadIniText(path, text); error != 0) return error;
+    const auto changed =
+        ini_text::withValue(text, section.toUtf8().toStdString(), key.toUtf8().toStdString(),
+                            value.toUtf8().toStdString());
+    if (!changed) return kIniValueNotOneLine;
+    return writeFileSafely(
+        path, ByteView(reinterpret_cast<const std::uint8_t*>(changed->data()), changed->size()));
+}
+
+QString iniWriteErrorText(int error) {
+    switch (error) {
+        case kIniNotARegularFile:
+            return QStringLiteral("它不是普通文件");
+        case kIniFileTooLarge:
+            return QStringLiteral("文件太大");
+        case kIniValueNotOneLine:
+            return QStringLiteral("要写入的值含有换行");
+        default:
+            return writeErrorText(error);
+    }
 }
 
 }  // namespace platform

@@ -62,6 +62,7 @@ struct LoadedLibrary {
 std::mutex g_loaded_mutex;
 std::vector<LoadedLibrary> g_loaded;
 
+// fd: a library that passed openCheckedLibrary; taken over.
 void* loadChecked(int fd, const struct stat& st) {
     const std::lock_guard<std::mutex> lock(g_loaded_mutex);
     for (const LoadedLibrary& library : g_loaded) {
@@ -70,11 +71,8 @@ void* loadChecked(int fd, const struct stat& st) {
             return library.handle;
         }
     }
-    void* handle = nullptr;
-    if (holdsWholeSharedObject(fd, static_cast<std::uint64_t>(st.st_size))) {
-        const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
-        handle = dlopen(by_descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
+    const std::string by_descriptor = "/proc/self/fd/" + std::to_string(fd);
+    void* handle = dlopen(by_descriptor.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         dlerror();  // the reason is not reported; clear it for the next caller
         close(fd);
@@ -147,17 +145,26 @@ void* embeddedLibraryFunction(ByteView library, const char* label, const char* n
     return function;
 }
 
+UniqueFd openCheckedLibrary(const QString& path) {
+    // A link is not followed (it could lead anywhere), and opening never waits: a named pipe
+    // under the library's name would otherwise hold the program before its window appears.
+    UniqueFd fd(
+        open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || fstat(fd.get(), &st) != 0 || !isOursAlone(st) ||
+        !holdsWholeSharedObject(fd.get(), static_cast<std::uint64_t>(st.st_size)))
+        return {};
+    return fd;
+}
+
 void* libraryFunction(const QString& path, const char* name) {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
     // The checked file is the one loaded: the loader reads it through this descriptor, so a
     // file swapped in under the same name after the check is never seen.
+    UniqueFd fd = openCheckedLibrary(path);
+    if (!fd.valid()) return nullptr;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !isOursAlone(st)) {
-        close(fd);
-        return nullptr;
-    }
-    void* library = loadChecked(fd, st);
+    if (fstat(fd.get(), &st) != 0) return nullptr;
+    void* library = loadChecked(fd.release(), st);
     if (library == nullptr) return nullptr;
     void* function = dlsym(library, name);
     if (function == nullptr) dlerror();

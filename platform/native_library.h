@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/bytes.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 
@@ -15,6 +16,12 @@ namespace platform {
 // somebody else could have changed it: the file must belong to this user or to root and be
 // writable by nobody else.
 void* libraryFunction(const QString& path, const char* name);
+
+// The check libraryFunction makes before it loads anything: the file at path, opened without
+// following a link and without waiting (a named pipe is refused, not waited on), that is a
+// regular file of this user or root, writable by nobody else, and a whole shared object of this
+// machine. The open descriptor of that very file, or an invalid one.
+UniqueFd openCheckedLibrary(const QString& path);
 
 // The address of the function `name` in the shared library whose file bytes are `library`
 // (bytes that live as long as the program, such as a part of the program itself). The bytes

@@ -1,14 +1,15 @@
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform {
 
@@ -29,33 +30,65 @@ QString runDirectory() {
 
 namespace {
 
-bool isPrivateFolder(const QByteArray& path) {
+std::mutex g_temporary_mutex;
+QByteArray g_temporary_folder;  // the folder in use, without a trailing "/"
+
+// The folder at path, opened without following a link, when it is ours and closed to
+// everybody else.
+UniqueFd openPrivateFolder(const QByteArray& path) {
+    UniqueFd dir(open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (lstat(path.constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+    if (!dir.valid() || fstat(dir.get(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) return {};
+    return dir;
 }
 
-QString makeTemporaryFolder() {
+QByteArray temporaryBase() {
     QByteArray base = qgetenv("TMPDIR");
     if (base.isEmpty()) base = "/tmp";
     while (base.size() > 1 && base.endsWith('/')) base.chop(1);
+    return base;
+}
+
+UniqueFd openOrMakeTemporaryFolder() {
+    // The folder in use, while it is still ours; if it went away, the same name again.
+    if (!g_temporary_folder.isEmpty()) {
+        if (UniqueFd dir = openPrivateFolder(g_temporary_folder); dir.valid()) return dir;
+        if (mkdir(g_temporary_folder.constData(), 0700) == 0) {
+            if (UniqueFd dir = openPrivateFolder(g_temporary_folder); dir.valid()) return dir;
+        }
+    }
     // A stable name keeps "temp.bmp" in one place across runs; it is only used when it is
     // ours and closed to everybody else, otherwise a fresh unpredictable folder is made.
+    const QByteArray base = temporaryBase();
     const QByteArray stable = base + "/qinghe-" + QByteArray::number(getuid());
-    if (mkdir(stable.constData(), 0700) == 0 || errno == EEXIST) {
-        if (isPrivateFolder(stable)) return QString::fromLocal8Bit(stable) + QLatin1Char('/');
+    mkdir(stable.constData(), 0700);
+    if (UniqueFd dir = openPrivateFolder(stable); dir.valid()) {
+        g_temporary_folder = stable;
+        return dir;
     }
     QByteArray pattern = base + "/qinghe-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-        return QString::fromLocal8Bit(pattern) + QLatin1Char('/');
+    if (mkdtemp(pattern.data()) != nullptr) {
+        if (UniqueFd dir = openPrivateFolder(pattern); dir.valid()) {
+            g_temporary_folder = pattern;
+            return dir;
+        }
+    }
+    g_temporary_folder.clear();
     return {};
 }
 
 }  // namespace
 
+UniqueFd openTemporaryFolder() {
+    const std::lock_guard<std::mutex> lock(g_temporary_mutex);
+    return openOrMakeTemporaryFolder();
+}
+
 QString temporaryFolder() {
-    static const QString folder = makeTemporaryFolder();
-    return folder;
+    const std::lock_guard<std::mutex> lock(g_temporary_mutex);
+    if (g_temporary_folder.isEmpty() && !openOrMakeTemporaryFolder().valid()) return {};
+    return QString::fromLocal8Bit(g_temporary_folder) + QLatin1Char('/');
 }
 
 QString findDirectoryEntry(const QString& full_path, unsigned attribute_mask) {
@@ -69,16 +102,6 @@ QString findDirectoryEntry(const QString& full_path, unsigned attribute_mask) {
 bool createFolder(const QString& full_path) {
     QDir().mkdir(full_path);
     return QFileInfo(full_path).isDir();
-}
-
-bool writeFileAtomically(const QString& path, const char* data, qsizetype size) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(data, size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 // The program's own folder, without a trailing separator.
@@ -12,8 +14,15 @@ QString runDirectory();
 void setRunDirectoryForTests(const QString& folder);
 
 // A private temporary folder of this user (mode 0700, owned by us, never a link), with a
-// trailing "/". Created on first use; empty when no such folder can be had.
+// trailing "/". Created on first use; empty when no such folder can be had. The answer is only
+// a name for messages: work in the folder through openTemporaryFolder.
 QString temporaryFolder();
+
+// Opens the private temporary folder, checked again on every call: a folder that was removed
+// and replaced by somebody else (or by a link) is not ours, and a fresh one is made. Work
+// relative to the returned descriptor (invalid when no private folder can be had), so the
+// folder checked is the folder written.
+UniqueFd openTemporaryFolder();
 
 inline constexpr unsigned kAttributeDirectory = 0x10;
 
@@ -23,9 +32,5 @@ QString findDirectoryEntry(const QString& full_path, unsigned attribute_mask);
 
 // Creates one folder; true when it exists afterwards as a folder.
 bool createFolder(const QString& full_path);
-
-// Reads or writes a whole file. A write goes to a temporary file beside the target first and
-// is renamed over it, so a failed write never leaves a half file under the target's name.
-bool writeFileAtomically(const QString& path, const char* data, qsizetype size);
 
 }  // namespace platform

@@ -21,7 +21,7 @@ QString readKey(const QString& key) {
     return readIniKey(configFilePath(), kSection, key, {});
 }
 
-bool writeKey(const QString& key, const QString& value) {
+int writeKey(const QString& key, const QString& value) {
     return writeIniKey(configFilePath(), kSection, key, value);
 }
 

@@ -32,8 +32,8 @@ QString picturesFolderText();
 
 // One key of section "Save", read afresh from the file; empty when missing.
 QString readKey(const QString& key);
-// Writes one key of section "Save"; false when the file could not be written.
-bool writeKey(const QString& key, const QString& value);
+// Writes one key of section "Save"; 0 when written, else why not (platform::writeIniKey).
+int writeKey(const QString& key, const QString& value);
 
 // ASCII letters to lower case, then a byte comparison: "AUTO" counts, "auto " does not.
 bool isAutomaticMethod(const QString& method);

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "platform/dialogs.h"
+#include "platform/ini_file.h"
 #include "platform/save_settings.h"
 
 namespace shell {
@@ -209,21 +210,25 @@ void OptionsDialog::OnBrowseSaveFolder() {
 }
 
 void OptionsDialog::OnOptionsSaveClick() {
-    bool written = true;
+    // In the order Method, Path, Mode; the first failure stops the rest and is reported.
+    int error = 0;
+    const auto write = [&error](const QString& key, const QString& value) {
+        if (error == 0) error = settings::writeKey(key, value);
+    };
     if (auto_button_->isChecked()) {
-        written &= settings::writeKey(settings::kMethodKey, settings::kAutomaticMethod);
-        written &= settings::writeKey(settings::kPathKey, folder_box_->text());
-        written &=
-            settings::writeKey(settings::kModeKey,
-                               bmp_button_->isChecked() ? settings::kBmpMode : settings::kJpegMode);
+        write(settings::kMethodKey, settings::kAutomaticMethod);
+        write(settings::kPathKey, folder_box_->text());
+        write(settings::kModeKey,
+              bmp_button_->isChecked() ? settings::kBmpMode : settings::kJpegMode);
     } else {
-        written &= settings::writeKey(settings::kMethodKey, QString());
-        written &= settings::writeKey(settings::kPathKey, settings::picturesFolderText());
-        written &= settings::writeKey(settings::kModeKey, settings::kJpegMode);
+        write(settings::kMethodKey, QString());
+        write(settings::kPathKey, settings::picturesFolderText());
+        write(settings::kModeKey, settings::kJpegMode);
     }
-    if (!written) {
+    if (error != 0) {
         platform::messageBox(
-            QStringLiteral("选项没有保存：无法写入文件“%1”。").arg(settings::configFilePath()),
+            QStringLiteral("选项没有保存：无法写入文件“%1”（%2）。")
+                .arg(settings::configFilePath(), platform::iniWriteErrorText(error)),
             platform::kMbIconStop, {}, this);
     }
     accept();

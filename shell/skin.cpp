@@ -1,11 +1,13 @@
 #include "shell/skin.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 
 #include "platform/native_library.h"
 #include "platform/paths.h"
+#include "platform/safe_write.h"
 #include "skinkit/embedded/embedded_skin_kit.h"
 
 namespace shell {
@@ -40,22 +42,18 @@ QString skinLibraryPath() {
 }
 
 void EnsureSkinLibrary() {
+    // Anything of that name counts, also a broken link or a pipe: it is not ours to replace,
+    // and it is never opened here.
     const QString path = skinLibraryPath();
-    // Anything of that name counts, also a broken link: it is not ours to replace.
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) return;
-    // Written beside its place and renamed into it, so no half library is ever loaded. A
-    // library needs no execute bit to be loaded.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::ReadOther);
-    const platform::ByteView bytes = skinLibraryBytes();
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT) return;
+    // Written beside its place and given the name only while the name is still free, so no
+    // half library is ever loaded and nothing that appears meanwhile is replaced. A library
+    // needs no execute bit to be loaded.
+    platform::SafeWriteOptions options;
+    options.replace_existing = false;
+    options.mode = 0644;
+    (void)platform::writeFileSafely(path, skinLibraryBytes(), options);
 }
 
 void AttachSkin(int number) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "capture/image_view.h"
@@ -135,15 +136,37 @@ TEST_F(AutoSaveTest, CapturesInTheSameSecondKeepEveryFile) {
         saved << readFile(other_folder + QLatin1Char('/') + name);
     ASSERT_EQ(saved.size(), 3);
     for (const QByteArray& snapshot : snapshots) EXPECT_TRUE(saved.contains(snapshot));
+}
 
-    // Within one second the names count on from the capture time's.
+TEST_F(AutoSaveTest, ATakenNameIsNeverFollowedNorReplaced) {
+    // Another user's file, and names in the shared folder that are taken in every form: a
+    // file, a link to that file, a link to nowhere.
     const QString folder = other_folder + QStringLiteral("/");
-    QFile(folder + QStringLiteral("t.bmp")).open(QIODevice::WriteOnly);
-    QFile(folder + QStringLiteral("t-1.bmp")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(capture::freeFileName(folder, QStringLiteral("t"), QStringLiteral(".jpg")),
-              folder + QStringLiteral("t.jpg"));
-    EXPECT_EQ(capture::freeFileName(folder, QStringLiteral("t"), QStringLiteral(".bmp")),
-              folder + QStringLiteral("t-2.bmp"));
+    const QString victim = program.filePath(QStringLiteral("victim.jpg"));
+    ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
+    QFile(folder + QStringLiteral("t.jpg")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(victim, folder + QStringLiteral("t-1.jpg")));
+    ASSERT_TRUE(QFile::link(program.filePath(QStringLiteral("nowhere")),
+                            folder + QStringLiteral("t-2.jpg")));
+    const platform::Bytes bytes{'J', 'P', 'G'};
+
+    const capture::FreeNameWrite written =
+        capture::writeUnderFreeName(folder, QStringLiteral("t"), QStringLiteral(".jpg"), bytes);
+    EXPECT_EQ(written.error, 0);
+    EXPECT_EQ(written.path, folder + QStringLiteral("t-3.jpg"));
+    EXPECT_EQ(readFile(written.path), QByteArray("JPG"));
+    EXPECT_EQ(readFile(victim), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("nowhere"))));
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("t-2.jpg")).symLinkTarget(),
+              program.filePath(QStringLiteral("nowhere")));
+    // Nothing else is left behind: no temporary file.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+
+    // The next free name for a new extension is the first one.
+    EXPECT_EQ(
+        capture::writeUnderFreeName(folder, QStringLiteral("t"), QStringLiteral(".bmp"), bytes)
+            .path,
+        folder + QStringLiteral("t.bmp"));
 }
 
 TEST_F(AutoSaveTest, AnAutomaticSaveThatFailsSaysSo) {

@@ -3,11 +3,16 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "platform/save_settings.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -59,37 +64,96 @@ TEST_F(IniFileTest, ReadsValuesAsTheyStandWithNamesInAnyCase) {
               QStringLiteral("d"));
 }
 
-TEST_F(IniFileTest, WritingOneKeyKeepsTheRestOfTheFile) {
-    writeFile(
-        "; my notes\n"
-        "[Other]\n"
-        "Colour=blue, green\n"
-        "\n"
-        "[save]\n"
-        "path=old\n"
-        "Extra=kept\n");
-    ASSERT_TRUE(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Path"),
-                                      QStringLiteral("/home/我/截屏 文件/")));
-    ASSERT_TRUE(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Mode"),
-                                      QStringLiteral(" jpg ")));
-    const QByteArray text = fileText();
-    EXPECT_TRUE(text.contains("; my notes")) << text.constData();
-    EXPECT_TRUE(text.contains("Colour=blue, green")) << text.constData();
-    EXPECT_TRUE(text.contains("Extra=kept")) << text.constData();
-    EXPECT_EQ(text.count("path=") + text.count("Path="), 1)
-        << text.constData();  // replaced in place
-    EXPECT_EQ(read("Path"), QStringLiteral("/home/我/截屏 文件/"));
-    EXPECT_EQ(read("Mode"), QStringLiteral(" jpg "));
-    EXPECT_EQ(read("Extra"), QStringLiteral("kept"));
+TEST_F(IniFileTest, WritingOneKeyChangesOnlyThatKeysLine) {
+    struct Row {
+        const char* why;
+        QByteArray before;
+        const char* key;
+        QString value;
+        QByteArray after;
+    } rows[] = {
+        {"in place, odd spacing and lines without = kept",
+         "; my notes\n[Other]\nColour = blue, green\nnot a key\n\n[ save ]\n  path =  old  \n"
+         "Extra=kept\n",
+         "Path", QStringLiteral("/home/我/截屏 文件/"),
+         "; my notes\n[Other]\nColour = blue, green\nnot a key\n\n[ save ]\n  path =/home/我/截屏 "
+         "文件/\nExtra=kept\n"},
+        {"spaces at the ends are kept by quotes", "[Save]\nMode=jpg\n", "Mode",
+         QStringLiteral(" jpg "), "[Save]\nMode=\" jpg \"\n"},
+        {"duplicate sections stay apart; the first line of the key is the one",
+         "[Save]\nMethod=\n[Other]\nx=1\n[SAVE]\nMethod=old\nPath=p\n", "path", QStringLiteral("q"),
+         "[Save]\nMethod=\n[Other]\nx=1\n[SAVE]\nMethod=old\nPath=q\n"},
+        {"a new key goes at the end of its section's first appearance",
+         "[Save]\r\nMethod=auto\r\n\r\n[Other]\r\nx=1\r\n[Save]\r\n", "Mode", QStringLiteral("bmp"),
+         "[Save]\r\nMethod=auto\r\nMode=bmp\r\n\r\n[Other]\r\nx=1\r\n[Save]\r\n"},
+        {"a new section at the end, after a last line without line end", "[Other]\nx=1", "Method",
+         QStringLiteral("auto"), "[Other]\nx=1\n[Save]\nMethod=auto\n"},
+        {"bytes after a NUL stay", QByteArray("[Save]\nMethod=\nnote\0tail\n", 25), "Method",
+         QStringLiteral("auto"), QByteArray("[Save]\nMethod=auto\nnote\0tail\n", 29)},
+    };
+    for (const Row& row : rows) {
+        writeFile(row.before);
+        EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QString::fromUtf8(row.key),
+                                        row.value),
+                  0)
+            << row.why;
+        EXPECT_EQ(fileText(), row.after) << row.why;
+        EXPECT_EQ(read(row.key), row.value) << row.why;
+    }
 }
 
 TEST_F(IniFileTest, CreatesTheFileAndReportsAWriteThatCannotHappen) {
-    ASSERT_TRUE(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
-                                      QStringLiteral("auto")));
-    EXPECT_EQ(fileText().trimmed(), QByteArray("[Save]\nMethod=auto"));
-    EXPECT_FALSE(platform::writeIniKey(dir.filePath(QStringLiteral("no/such/config.ini")),
-                                       QStringLiteral("Save"), QStringLiteral("Method"),
-                                       QStringLiteral("auto")));
+    ASSERT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
+                                    QStringLiteral("auto")),
+              0);
+    EXPECT_EQ(fileText(), QByteArray("[Save]\nMethod=auto\n"));
+    EXPECT_EQ(platform::writeIniKey(dir.filePath(QStringLiteral("no/such/config.ini")),
+                                    QStringLiteral("Save"), QStringLiteral("Method"),
+                                    QStringLiteral("auto")),
+              ENOENT);
+    // A line break would make a second key of the rest of the value.
+    EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Path"),
+                                    QStringLiteral("a\nMethod=x")),
+              platform::kIniValueNotOneLine);
+    EXPECT_EQ(fileText(), QByteArray("[Save]\nMethod=auto\n"));
+}
+
+TEST_F(IniFileTest, OnAFullDiskTheOldFileStaysWhole) {
+    writeFile("[Save]\nMethod=auto\nPath=/p/\nMode=bmp\n");
+    int error = 0;
+    {
+        const testing_support::FullDisk full;
+        error = platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
+                                      QString());
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(fileText(), QByteArray("[Save]\nMethod=auto\nPath=/p/\nMode=bmp\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(IniFileTest, OnlyARegularFileOfASaneSizeIsReadAndNothingElseIsReplaced) {
+    // Each would hold the reader: a pipe without a writer forever, /dev/zero until memory
+    // runs out. They count as no settings, and a write says why it cannot happen.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(read("Method"), QStringLiteral("<default>"));
+    EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
+                                    QStringLiteral("auto")),
+              platform::kIniNotARegularFile);
+    EXPECT_FALSE(QFileInfo(path).isFile());  // the pipe is still there
+
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+    EXPECT_EQ(read("Method"), QStringLiteral("<default>"));
+    EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
+                                    QStringLiteral("auto")),
+              platform::kIniNotARegularFile);
+
+    QFile::remove(path);
+    writeFile("[Save]\nMethod=auto\n" + QByteArray(platform::kMaxIniFileBytes, ';'));
+    EXPECT_EQ(read("Method"), QStringLiteral("<default>"));
+    EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Method"),
+                                    QStringLiteral("auto")),
+              platform::kIniFileTooLarge);
 }
 
 TEST(SaveSettingsWords, MethodAndModeMatchInAnyLetterCaseButNothingElse) {

@@ -1,0 +1,33 @@
+// A full disk without filling one: while a FullDisk lives, this process may write no byte
+// into any file (RLIMIT_FSIZE 0, with SIGXFSZ ignored, so a write fails with EFBIG as it
+// would with ENOSPC). The soft limit is put back afterwards.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace testing_support {
+
+class FullDisk {
+  public:
+    FullDisk() {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_limit_);
+        struct rlimit none = old_limit_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &old_limit_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    struct rlimit old_limit_ {};
+    void (*old_handler_)(int) = nullptr;
+};
+
+}  // namespace testing_support
