@@ -1,0 +1,227 @@
+// The real dialogs behind the dialog seam, driven offscreen with the keys and buttons a user
+// would press: which button index a message box answers, and which files the file dialog's
+// filters show. Button texts are left alone (they follow the language); roles and indexes count.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <set>
+
+#include "capture/picture_formats.h"
+#include "imageproc/image_editor_window.h"
+#include "platform/dialogs.h"
+
+// Failures print a name as its text.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr int kLimitMs = 10'000;  // against a dialog nobody closes
+
+// Runs drive on the modal dialog once it is shown. Should the dialog still be open after the
+// limit, it is closed so that the test fails instead of hanging.
+class WhenShown {
+  public:
+    explicit WhenShown(std::function<void(QWidget&)> drive) : drive_(std::move(drive)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { poll(); });
+        poll_.start(10);
+        since_.start();
+    }
+    bool driven() const { return driven_; }
+    bool gaveUp() const { return gave_up_; }
+
+  private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!driven_) {
+            driven_ = true;
+            drive_(*modal);
+        } else if (since_.elapsed() > kLimitMs) {
+            gave_up_ = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(-1);
+        }
+    }
+    std::function<void(QWidget&)> drive_;
+    QTimer poll_;
+    QElapsedTimer since_;
+    bool driven_ = false;
+    bool gave_up_ = false;
+};
+
+QAbstractButton* buttonWithRole(QMessageBox& box, QMessageBox::ButtonRole role) {
+    for (QAbstractButton* button : box.buttons())
+        if (box.buttonRole(button) == role) return button;
+    return nullptr;
+}
+
+TEST(QtMessageBox, EachWayOfAnsweringGivesTheButtonsIndex) {
+    struct Case {
+        const char* what;
+        int flags;
+        std::function<void(QMessageBox&)> answer;
+        int expected_index;
+        int expected_buttons;
+    };
+    const auto press = [](QMessageBox::ButtonRole role) {
+        return [role](QMessageBox& box) {
+            QAbstractButton* button = buttonWithRole(box, role);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+    };
+    const auto key = [](Qt::Key k) { return [k](QMessageBox& box) { QTest::keyClick(&box, k); }; };
+    const Case cases[] = {
+        {"OK alone, OK pressed", platform::kMbOk | platform::kMbIconInformation,
+         press(QMessageBox::AcceptRole), 0, 1},
+        {"OK alone, Escape", platform::kMbOk | platform::kMbIconStop, key(Qt::Key_Escape), 0, 1},
+        {"OK alone, Enter", platform::kMbOk, key(Qt::Key_Return), 0, 1},
+        {"OK and Cancel, OK pressed", platform::kMbOkCancel | platform::kMbIconQuestion,
+         press(QMessageBox::AcceptRole), 0, 2},
+        {"OK and Cancel, Cancel pressed", platform::kMbOkCancel | platform::kMbIconQuestion,
+         press(QMessageBox::RejectRole), 1, 2},
+        {"OK and Cancel, Escape", platform::kMbOkCancel, key(Qt::Key_Escape), 1, 2},
+        {"OK and Cancel, Enter takes the default", platform::kMbOkCancel, key(Qt::Key_Return), 0,
+         2},
+        {"OK and Cancel, closed by the window manager", platform::kMbOkCancel,
+         [](QMessageBox& box) { box.close(); }, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int buttons = 0;
+        WhenShown driver([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            buttons = static_cast<int>(box->buttons().size());
+            c.answer(*box);
+        });
+        const int index = platform::messageBox(QStringLiteral("确定要清除图片吗？"), c.flags);
+        ASSERT_TRUE(driver.driven());
+        ASSERT_FALSE(driver.gaveUp());
+        EXPECT_EQ(index, c.expected_index);
+        EXPECT_EQ(buttons, c.expected_buttons);
+    }
+}
+
+// A folder holding one file of each kind the program reads or writes, and some it does not.
+class QtFileDialogTest : public ::testing::Test {
+  protected:
+    QtFileDialogTest() {
+        for (const char* name : {"a.bmp", "b.jpg", "c.gif", "d.png", "e.tiff", "f.txt", "g.exe",
+                                 "h.sgi", "i.bmp.txt"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+        }
+    }
+    platform::FileDialogRequest request(platform::FileDialogRequest::Kind kind,
+                                        const QString& filter) const {
+        platform::FileDialogRequest r;
+        r.kind = kind;
+        r.filter = filter;
+        r.initial_folder = folder.path();
+        return r;
+    }
+    // The names the dialog's file list shows now.
+    static std::set<QString> shownFiles(QFileDialog& dialog) {
+        std::set<QString> names;
+        auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        if (!view || !view->model()) return names;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names.insert(view->model()->index(row, 0, root).data().toString());
+        return names;
+    }
+    // Waits (within the limit) for the list to show expected, and says what it shows then.
+    static std::set<QString> waitForFiles(QFileDialog& dialog, const std::set<QString>& expected) {
+        (void)QTest::qWaitFor([&] { return shownFiles(dialog) == expected; }, 5'000);
+        return shownFiles(dialog);
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(QtFileDialogTest, TheOpenFilterShowsThePicturesTheEditorReads) {
+    std::set<QString> shown;
+    WhenShown driver([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = waitForFiles(*dialog, {"a.bmp", "b.jpg", "c.gif"});
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    const auto chosen = platform::dialogs().fileDialog(
+        request(platform::FileDialogRequest::Kind::Open, imageproc::kOpenDialogFilter));
+    ASSERT_TRUE(driver.driven());
+    ASSERT_FALSE(driver.gaveUp());
+    EXPECT_EQ(shown, (std::set<QString>{"a.bmp", "b.jpg", "c.gif"}));
+    EXPECT_FALSE(chosen.has_value());  // Escape cancels
+}
+
+TEST_F(QtFileDialogTest, EachSaveFilterShowsItsOwnFormat) {
+    // The list starts with the first filter; the arrow key moves on to the next ones.
+    std::vector<std::set<QString>> shown;
+    WhenShown driver([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_EQ(types->count(), static_cast<int>(capture::kPictureFormats.size()));
+        shown.push_back(waitForFiles(*dialog, {"a.bmp"}));
+        QTest::keyClick(types, Qt::Key_Down);
+        shown.push_back(waitForFiles(*dialog, {"b.jpg"}));
+        QTest::keyClick(types, Qt::Key_Down);
+        shown.push_back(waitForFiles(*dialog, {"e.tiff"}));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    const auto chosen = platform::dialogs().fileDialog(
+        request(platform::FileDialogRequest::Kind::Save, capture::saveDialogFilter()));
+    ASSERT_TRUE(driver.driven());
+    ASSERT_FALSE(driver.gaveUp());
+    EXPECT_EQ(shown, (std::vector<std::set<QString>>{{"a.bmp"}, {"b.jpg"}, {"e.tiff"}}));
+    EXPECT_FALSE(chosen.has_value());
+}
+
+TEST_F(QtFileDialogTest, ATypedNameGetsAPlainDefaultExtensionButNotAPattern) {
+    struct Case {
+        QString default_extension;
+        QString typed;
+        QString expected_name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("exe"), QStringLiteral("clip"), QStringLiteral("clip.exe")},
+        {QStringLiteral("exe"), QStringLiteral("clip.exe"), QStringLiteral("clip.exe")},
+        {QStringLiteral("*.bmp"), QStringLiteral("shot"), QStringLiteral("shot")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        WhenShown driver([&](QWidget& modal) {
+            auto* name = modal.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->clear();
+            QTest::keyClicks(name, c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        auto r = request(platform::FileDialogRequest::Kind::Save,
+                         QStringLiteral("录象文件(*.exe)|*.exe"));
+        r.default_extension = c.default_extension;
+        const auto chosen = platform::dialogs().fileDialog(r);
+        ASSERT_TRUE(driver.driven());
+        ASSERT_FALSE(driver.gaveUp());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, folder.filePath(c.expected_name));
+    }
+}
+
+}  // namespace
