@@ -9,10 +9,10 @@
 
 namespace capture {
 
-platform::FileDialogRequest pictureSaveDialog(QWidget* main_window) {
+platform::FileDialogRequest pictureSaveDialog(QWidget* owner) {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Kind::Save;
-    request.owner = main_window;
+    request.owner = owner;
     request.title = kSaveDialogTitle;
     request.file_name = kSaveDialogFileName;
     request.filter = saveDialogFilter();
@@ -29,8 +29,10 @@ QWidget* mainWindowOf(QWidget* window) {
 }
 
 void SaveCanvasAs(QWidget* owner_window, platform::Canvas& canvas) {
-    const std::optional<QString> chosen =
-        platform::dialogs().fileDialog(pictureSaveDialog(mainWindowOf(owner_window)));
+    // The main window's dialog, shown over the window that asks: from the maximised editor it
+    // stays in front of the editor instead of bringing the main window up.
+    const std::optional<QString> chosen = platform::dialogs().fileDialog(
+        pictureSaveDialog(owner_window != nullptr ? owner_window->window() : nullptr));
     if (!chosen) return;
     const QString& name = *chosen;
     const std::optional<PictureFormat> format = formatForFileName(name);

@@ -18,14 +18,16 @@ inline const QString kSaveDialogFileName = QStringLiteral("未命名");
 inline const QString kSaveDialogDefaultExtension = QStringLiteral("*.bmp");
 inline const QString kNoPictureToSave = QStringLiteral("没找到需要保存的图片！");
 
-// The main window's save dialog as its form gives it, opening in the pictures folder.
-platform::FileDialogRequest pictureSaveDialog(QWidget* main_window);
+// The main window's save dialog as its form gives it, opening in the pictures folder, shown
+// over owner.
+platform::FileDialogRequest pictureSaveDialog(QWidget* owner);
 
 // The main window of any of the program's windows: the root of its chain of owners.
 QWidget* mainWindowOf(QWidget* window);
 
 // Asks for a name and writes canvas's picture there. owner_window holds the canvas (the main
-// window, or the image editor); the dialog is the main window's in either case. A cancelled
+// window, or the image editor); the dialog is the main window's in either case, shown over
+// owner_window. A cancelled
 // dialog writes nothing, not even the temporary file.
 void SaveCanvasAs(QWidget* owner_window, platform::Canvas& canvas);
 

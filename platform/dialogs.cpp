@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -14,7 +15,8 @@ class QtDialogs final : public DialogSeam {
   public:
     int messageBox(QWidget* owner, const QString& text, int flags, const QString& title) override {
         QMessageBox box(owner);
-        box.setWindowTitle(title);
+        // A box without a title of its own is the program's.
+        box.setWindowTitle(title.isEmpty() ? kProgramName : title);
         box.setText(text);
         switch (flags & 0xF0) {
             case kMbIconStop:
@@ -100,14 +102,23 @@ QStringList qtNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& label = parts[i];
-        QString pattern = parts[i + 1];
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Qt reads the patterns from the parentheses at the end of a label.
-        if (label.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')')))
-            out << label;
-        else
-            out << label + QStringLiteral(" (") + pattern + QLatin1Char(')');
+        QString label = parts[i];
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QString qt_patterns = patterns.join(QLatin1Char(' '));
+        // Qt reads the patterns, separated by spaces, from the parentheses that end a label. A
+        // label that lists its patterns there already, with commas or semicolons, gets them in
+        // Qt's form; any other label gets them added.
+        const qsizetype open = label.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && label.endsWith(QLatin1Char(')'))) {
+            const QStringList listed =
+                label.mid(open + 1, label.size() - open - 2)
+                    .split(QRegularExpression(QStringLiteral("[,; ]")), Qt::SkipEmptyParts);
+            if (listed == patterns) {
+                out << label.left(open + 1) + qt_patterns + QLatin1Char(')');
+                continue;
+            }
+        }
+        out << label + QStringLiteral(" (") + qt_patterns + QLatin1Char(')');
     }
     return out;
 }

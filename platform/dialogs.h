@@ -48,10 +48,12 @@ DialogSeam& dialogs();
 // Installs a seam (not owned); nullptr goes back to the Qt one.
 void setDialogs(DialogSeam* seam);
 
-// Shortcuts through the seam. The default title is the program's name.
+// Shortcuts through the seam. The default title is the program's name (the Qt seam gives it to
+// every message box without a title).
 int messageBox(const QString& text, int flags, const QString& title = {}, QWidget* owner = nullptr);
 
-// "label|pattern|label|pattern" to Qt's name filters, e.g. "BMP文件(*.bmp)".
+// "label|pattern|label|pattern" to Qt's name filters, each pattern shown once: "BMP文件(*.bmp)",
+// "图象文件(*.bmp *.jpg *.gif)" from "图象文件(*.bmp,*.jpg,*.gif)|*.bmp;*.jpg;*.gif".
 QStringList qtNameFilters(const QString& filter);
 
 inline const QString kProgramName = QStringLiteral("青禾影匠");

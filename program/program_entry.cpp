@@ -2,14 +2,13 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "platform/own_pictures.h"
+#include "program/application_setup.h"
 #include "program/program_wiring.h"
 #include "shell/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(new platform::QuickPictureStyle);  // the application owns it
-    QApplication::setApplicationName(QStringLiteral("qinghe"));
+    program::prepareApplication(app);
     shell::MainWindow window;
     program::wireMainWindow(window);
     if (QScreen* screen = QApplication::primaryScreen()) {

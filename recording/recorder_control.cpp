@@ -1,5 +1,6 @@
 #include "recording/recorder_control.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include "platform/dialogs.h"
@@ -103,7 +104,8 @@ void RecorderControl::BlinkRecordingIcon() {
 
 void RecorderControl::showIcon(bool shown) {
     icon_shown_ = shown;
-    main_window_.setWindowIcon(shown ? recording_icon_ : QIcon());
+    // No icon of its own: the window shows the program's icon (the application's).
+    main_window_.setWindowIcon(shown ? recording_icon_ : QApplication::windowIcon());
 }
 
 void RecorderControl::PlayRecording() {

@@ -105,7 +105,8 @@ TEST_F(EditorFilesTest, SaveAsWritesTheEditorsCanvasThroughTheMainWindowsDialog)
     dialogs.file_answers.push_back(target);
     editor->OnEditorToolbarClick(imageproc::kSaveAsButton);
     ASSERT_EQ(dialogs.file_requests.size(), 1u);
-    EXPECT_EQ(dialogs.file_requests[0].owner, &window);
+    // The main window's dialog, shown over the editor so that it stays in front of it.
+    EXPECT_EQ(dialogs.file_requests[0].owner, editor.get());
     EXPECT_EQ(dialogs.file_requests[0].title, QStringLiteral("保存抓屏图片"));
     EXPECT_EQ(dialogs.file_requests[0].initial_folder,
               program.filePath(QStringLiteral("截屏文件")));

@@ -96,6 +96,24 @@ TEST_F(RecorderControlTest, CancellingTheSaveDialogStartsNothing) {
     EXPECT_TRUE(QDir(recordingsFolder()).isEmpty(QDir::Files | QDir::Hidden));
 }
 
+TEST_F(RecorderControlTest, BetweenBlinksAndAfterTheStopTheWindowShowsTheProgramsIcon) {
+    struct ProgramIcon {
+        ProgramIcon() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/qinghe.png"))); }
+        ~ProgramIcon() { QApplication::setWindowIcon(QIcon()); }
+    } program_icon;
+    const qint64 program_icon_key = QApplication::windowIcon().cacheKey();
+    scriptScreen({shot(0xFF0000)});
+    startRecordingInto("b.exe");
+    tick();
+    EXPECT_NE(window.windowIcon().cacheKey(), program_icon_key);  // the recording icon
+    tick();
+    EXPECT_EQ(window.windowIcon().cacheKey(), program_icon_key);
+    tick();
+    ASSERT_TRUE(services.hot_keys.press(platform::kVkF5));
+    EXPECT_EQ(window.windowIcon().cacheKey(), program_icon_key);
+    ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
+}
+
 TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile) {
     scriptScreen({shot(0xFF0000), shot(0x00FF00, {5, 6})});
     startRecordingInto("a.exe");

@@ -64,7 +64,7 @@ TEST_F(SaveAsTest, AsksInTheMainWindowsDialogAlsoForTheEditorsCanvas) {
     EXPECT_TRUE(dialogs.messages.empty());
 
     // A window the main window owns (the image editor) saves its own canvas, in the main
-    // window's dialog.
+    // window's dialog shown over that window.
     QDialog editor(&window);
     platform::Canvas editor_canvas(&editor);
     const QImage edited = testing_support::colourfulPicture(12, 9).mirrored(true, false);
@@ -72,7 +72,8 @@ TEST_F(SaveAsTest, AsksInTheMainWindowsDialogAlsoForTheEditorsCanvas) {
     dialogs.file_answers.push_back(target(QStringLiteral("edited.png")));
     capture::SaveCanvasAs(&editor, editor_canvas);
     ASSERT_EQ(dialogs.file_requests.size(), 2u);
-    EXPECT_EQ(dialogs.file_requests[1].owner, &window);
+    EXPECT_EQ(dialogs.file_requests[1].owner, &editor);
+    EXPECT_EQ(dialogs.file_requests[1].title, QStringLiteral("保存抓屏图片"));
     EXPECT_EQ(dialogs.file_requests[1].initial_folder, picturesFolder());
     const auto decoded =
         testing_support::decodeWithGraphicsMagick(target(QStringLiteral("edited.png")));

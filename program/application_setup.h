@@ -1,0 +1,20 @@
+// The application as the program runs it: the program's style, Qt's own texts (file dialogs,
+// their questions, the edit boxes' menus) in Chinese, and the program's icon on every window.
+#pragma once
+
+class QApplication;
+class QIcon;
+
+namespace program {
+
+// Loads Qt's Chinese texts (qtbase_zh_CN from Qt's translations folder) into the application.
+// False when they are not installed: Qt's texts then stay English.
+bool installQtChineseTexts();
+
+// The program's icon at 16 x 16 and 32 x 32 pixels.
+QIcon programIcon();
+
+// Everything above, once, before the first window is made.
+void prepareApplication(QApplication& app);
+
+}  // namespace program
