@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "shell/main_window.h"
 #include "support/fake_services.h"
 #include "support/file_bytes.h"
+#include "support/local_time_zone.h"
 #include "support/picture_decoders.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_folders.h"
@@ -118,6 +120,35 @@ TEST_F(AutoSaveTest, AutomaticModeWritesBmpOrJpegNamedAfterTheCaptureTime) {
     }
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);  // left alone
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(AutoSaveTest, TheNameIsTheLocalTimeOfTheCapture) {
+    // Away from UTC, where a UTC time taken by mistake would look right.
+    const testing_support::LocalTimeZone zone(testing_support::kChinaStandardTime);
+    writeConfig(("[Save]\nMethod=auto\nPath=" + other_folder + "\nMode=bmp\n").toUtf8());
+    const qint64 before_s = QDateTime::currentSecsSinceEpoch();
+    capture::AutoSaveCapture(&window, canvas);
+    const qint64 after_s = QDateTime::currentSecsSinceEpoch();
+
+    // The local clock's fields, second by second, from a second before to a second after.
+    QStringList expected;
+    for (qint64 s = before_s - 1; s <= after_s + 1; ++s) {
+        const QDateTime local =
+            QDateTime::fromSecsSinceEpoch(s + testing_support::kChinaOffset_s, Qt::UTC);
+        const QDate d = local.date();
+        const QTime t = local.time();
+        expected << QStringLiteral("%1年%2月%3日%4时%5分%6秒.bmp")
+                        .arg(d.year())
+                        .arg(d.month())
+                        .arg(d.day())
+                        .arg(t.hour())
+                        .arg(t.minute())
+                        .arg(t.second());
+    }
+    const QStringList files = filesIn(other_folder);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(expected.contains(files[0]))
+        << files[0].toStdString() << " is none of " << expected.join(u' ').toStdString();
 }
 
 TEST_F(AutoSaveTest, CapturesInTheSameSecondKeepEveryFile) {

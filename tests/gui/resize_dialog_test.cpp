@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/editor_fixture.h"
+#include "support/scripted_recording.h"
 
 namespace {
 
@@ -104,6 +105,10 @@ TEST_F(ResizeDialogTest, TypingARatioBelowOnePassesThroughZeroWithoutHarm) {
 }
 
 TEST_F(ResizeDialogTest, WithoutTheRatioTheBoxesAreIndependent) {
+    // Four flat quarters: stretched to 100 x 400, each fills its own quarter of the new size.
+    const QRgb quarters[2][2] = {{0xFFC02010, 0xFF10C020}, {0xFF2010C0, 0xFFF0F0F0}};
+    const QImage picture = testing_support::paintedPicture(
+        640, 480, [&](int x, int y) { return quarters[y >= 240][x >= 320]; });
     auto editor = openEditor(picture);
     ResizeDialog dialog(*editor);
     dialog.keepRatioBox()->click();
@@ -122,9 +127,15 @@ TEST_F(ResizeDialogTest, WithoutTheRatioTheBoxesAreIndependent) {
     clickOk(dialog);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(editor->canvas().size(), QSize(100, 400));
-    const QImage expected = picture.convertToFormat(QImage::Format_RGB32)
-                                .scaled(100, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EXPECT_EQ(shown(*editor), expected);
+    // Away from the seams, where smoothing blends the quarters, every pixel is its quarter's.
+    const QImage stretched = shown(*editor);
+    ASSERT_EQ(stretched.size(), QSize(100, 400));
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (std::abs(x - 50) < 4 || std::abs(y - 200) < 4) continue;
+            ASSERT_EQ(stretched.pixel(x, y), quarters[y >= 200][x >= 50]) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(ResizeDialogTest, OkStretchesTheCanvasAsOneUndoableEdit) {

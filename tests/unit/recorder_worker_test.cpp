@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "platform/date_time_text.h"
 #include "recording/embedded/embedded_player.h"
 #include "recording/format/block_codec.h"
 #include "recording/format/recording_reader.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
+#include "support/local_time_zone.h"
 #include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
 
@@ -178,13 +178,23 @@ TEST_F(RecordingWorkerTest, BlackScreenWithThePointerAtTheOriginStoresNoBlockAtA
 }
 
 TEST_F(RecordingWorkerTest, FinishingTimeIsTheLocalTimeOfFinishing) {
+    // Away from UTC, where a UTC time taken by mistake would look right.
+    const testing_support::LocalTimeZone zone(testing_support::kChinaStandardTime);
+    ASSERT_EQ(QDateTime::currentDateTime().offsetFromUtc(), testing_support::kChinaOffset_s);
+    // Days since 1899-12-30 in local time; 1970-01-01 is day 25569.
+    const auto local_ole_date_now = [] {
+        const qint64 local_ms =
+            QDateTime::currentMSecsSinceEpoch() + qint64{testing_support::kChinaOffset_s} * 1000;
+        return 25569.0 + static_cast<double>(local_ms) / 86'400'000.0;
+    };
+    const double one_second = 1.0 / 86'400.0;
     const QImage picture = testing_support::paintedPicture(8, 8, gradient);
-    const double before = platform::toOleDate(QDateTime::currentDateTime());
+    const double before = local_ole_date_now();
     record(target(), {{picture, QPoint(1, 1)}});
-    const double after = platform::toOleDate(QDateTime::currentDateTime());
+    const double after = local_ole_date_now();
     const fmt::Recording rec = fmt::openRecording(readFile(target())).recording;
-    EXPECT_GE(rec.trailer.finishing_time, before);
-    EXPECT_LE(rec.trailer.finishing_time, after);
+    EXPECT_GE(rec.trailer.finishing_time, before - one_second);
+    EXPECT_LE(rec.trailer.finishing_time, after + one_second);
 }
 
 TEST_F(RecordingWorkerTest, AFullBufferIsFlushedAsWholeRecordsAcrossManyBlocks) {
