@@ -6,10 +6,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <memory>
 
 namespace platform {
 
 namespace {
+
+// The extension of a Qt name filter's first pattern: "PNG文件(*.png)" gives "png".
+QString extensionOfNameFilter(const QString& name_filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^ ;*()]+)"));
+    const QRegularExpressionMatch match = pattern.match(name_filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// A save dialog whose default extension is the chosen filter's: a name typed without an
+// extension gets the one of the filter selected when the user confirms (what users of a save
+// dialog expect), and a name with one is left as typed.
+class FilterExtensionSaveDialog final : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        setDefaultSuffix(extensionOfNameFilter(selectedNameFilter()));
+        QFileDialog::accept();
+    }
+};
 
 class QtDialogs final : public DialogSeam {
   public:
@@ -46,7 +66,17 @@ class QtDialogs final : public DialogSeam {
     }
 
     std::optional<QString> fileDialog(const FileDialogRequest& request) override {
-        QFileDialog dialog(request.owner, request.title, request.initial_folder);
+        // A pattern as the default extension ("*.bmp") names no extension of its own: the
+        // dialog adds the chosen filter's. A plain extension ("exe") is added as it stands.
+        const bool pattern_default = request.default_extension.contains(QLatin1Char('*'));
+        const bool filter_extension = request.kind == FileDialogRequest::Kind::Save &&
+                                      pattern_default && !request.filter.isEmpty();
+        std::unique_ptr<QFileDialog> owned =
+            filter_extension ? std::make_unique<FilterExtensionSaveDialog>(
+                                   request.owner, request.title, request.initial_folder)
+                             : std::make_unique<QFileDialog>(request.owner, request.title,
+                                                             request.initial_folder);
+        QFileDialog& dialog = *owned;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilters(qtNameFilters(request.filter));
         if (request.kind == FileDialogRequest::Kind::Save) {
@@ -56,10 +86,7 @@ class QtDialogs final : public DialogSeam {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
-        // A plain extension ("exe") is appended to a name typed without one; a pattern such
-        // as "*.bmp" is not an extension and is left alone.
-        if (!request.default_extension.isEmpty() &&
-            !request.default_extension.contains(QLatin1Char('*')))
+        if (!request.default_extension.isEmpty() && !pattern_default)
             dialog.setDefaultSuffix(request.default_extension);
         if (!request.file_name.isEmpty()) dialog.selectFile(request.file_name);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -7,11 +7,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "capture/image_view.h"
 #include "shell/main_window.h"
 #include "support/fake_services.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 #include "support/picture_decoders.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_folders.h"
@@ -158,6 +161,53 @@ TEST_F(SaveAsTest, AFailedWriteOrConversionSaysSo) {
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("图片没有保存")));
     }
     EXPECT_EQ(savedFiles(), QStringList());
+}
+
+TEST_F(SaveAsTest, OnAFullDiskTheOldPictureStaysAndTheUserIsTold) {
+    saveAs(QStringLiteral("kept.png"));
+    const QByteArray old_png = readFile(target(QStringLiteral("kept.png")));
+    ASSERT_FALSE(old_png.isEmpty());
+    canvas.setImage(picture.mirrored(true, false));
+    dialogs.messages.clear();
+    {
+        const testing_support::FullDisk full;
+        saveAs(QStringLiteral("kept.png"));
+    }
+    EXPECT_EQ(readFile(target(QStringLiteral("kept.png"))), old_png);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("图片没有保存")));
+    EXPECT_EQ(QDir(picturesFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.png")});
+}
+
+TEST_F(SaveAsTest, ATemporaryFolderReplacedBySomebodyElseIsNotWrittenInto) {
+    saveAs(QStringLiteral("first.png"));
+    const QString folder = platform::temporaryFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    // The folder goes away and comes back open to others, with "temp.bmp" a link to a file
+    // of another user; then it is replaced by a link to a private folder.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(QFile(victim).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::link(victim, folder + QStringLiteral("temp.bmp")));
+
+    saveAs(QStringLiteral("second.png"));
+    EXPECT_EQ(readFile(victim), QByteArray());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("temp.bmp")).isSymLink());
+    const QString fresh = platform::temporaryFolder();
+    EXPECT_NE(fresh, folder);
+    EXPECT_EQ(readFile(fresh + QStringLiteral("temp.bmp")), bytesOf(canvas.bmpSnapshot()));
+    EXPECT_TRUE(QFileInfo::exists(target(QStringLiteral("second.png"))));
+
+    ASSERT_TRUE(QDir(fresh).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), fresh.chopped(1)));
+    saveAs(QStringLiteral("third.png"));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("temp.bmp"))));
+    EXPECT_NE(platform::temporaryFolder(), fresh);
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(SaveAsTest, ToolbarButtonRefusesAnEmptyCanvasTheMenuItemDoesNot) {

@@ -195,6 +195,31 @@ TEST_F(SkinTest, ALibraryThatSomebodyElseCouldChangeIsNotLoaded) {
     }
 }
 
+TEST_F(SkinTest, ALinkOrAPipeUnderTheLibrarysNameIsNeitherFollowedNorWaitedOn) {
+    // A planted link to a library that would pass every check, and a named pipe, which
+    // would hold the start-up for ever if it were opened for reading.
+    QTemporaryDir elsewhere;
+    const QString planted = elsewhere.filePath(QStringLiteral("kit.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QH_FAKE_SKIN_KIT_PATH), planted));
+    ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0644), 0);
+    for (const char* what : {"link", "pipe"}) {
+        testing_support::ProgramFolder folder;
+        const QString path = folder.filePath(shell::kSkinLibraryFileName);
+        if (QByteArray(what) == "link")
+            ASSERT_TRUE(QFile::link(planted, path));
+        else
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        qApp->setProperty("fakeKit.attachCalls", QVariant());
+
+        shell::AttachSkin(shell::kStartUpSkinNumber);
+        shell::EnableSkinAero();
+
+        EXPECT_FALSE(qApp->property("fakeKit.attachCalls").isValid()) << what;
+        EXPECT_TRUE(QFileInfo(path).isSymLink() == (QByteArray(what) == "link")) << what;
+        EXPECT_FALSE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << what;
+    }
+}
+
 TEST_F(SkinTest, AFolderThatCannotBeWrittenLeavesTheWindowsUndressed) {
     testing_support::ProgramFolder folder;
     platform::setRunDirectoryForTests(folder.filePath(QStringLiteral("no such folder")));
