@@ -193,7 +193,7 @@ TEST_F(QtFileDialogTest, EachSaveFilterShowsItsOwnFormat) {
     EXPECT_FALSE(chosen.has_value());
 }
 
-TEST_F(QtFileDialogTest, ATypedNameGetsAPlainDefaultExtensionButNotAPattern) {
+TEST_F(QtFileDialogTest, ATypedNameGetsAPlainDefaultExtensionOrForAPatternTheFiltersOne) {
     struct Case {
         QString default_extension;
         QString typed;
@@ -202,7 +202,7 @@ TEST_F(QtFileDialogTest, ATypedNameGetsAPlainDefaultExtensionButNotAPattern) {
     const Case cases[] = {
         {QStringLiteral("exe"), QStringLiteral("clip"), QStringLiteral("clip.exe")},
         {QStringLiteral("exe"), QStringLiteral("clip.exe"), QStringLiteral("clip.exe")},
-        {QStringLiteral("*.bmp"), QStringLiteral("shot"), QStringLiteral("shot")},
+        {QStringLiteral("*.bmp"), QStringLiteral("shot"), QStringLiteral("shot.exe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
