@@ -1,19 +1,16 @@
 // The player's work per shown frame on a 1920 x 1080 recording: applying a record that
-// changes every row, turning the rebuilt snapshot into a picture, and drawing it with the
-// pointer. Each time is also reported against a baseline measured in the same run: one
-// memcpy of the whole snapshot (x_memcpy counter).
+// changes every row and turning the rebuilt snapshot into the picture the window draws. Each time
+// is also reported against a baseline measured in the same run: one memcpy of the whole snapshot
+// (x_memcpy counter).
 //   bench: build/bin/player_frame_bench --benchmark_repetitions=15
 //          --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-#include <QPainter>
 #include <chrono>
 #include <cstring>
 
 #include "platform/bmp.h"
-#include "player/frame_image.h"
-#include "player/player_artwork.h"
+#include "player/frame_picture.h"
 #include "recording/format/frame_buffer.h"
 #include "recording/format/recording_reader.h"
 #include "recording/format/row_differ.h"
@@ -93,35 +90,27 @@ void BM_ApplyFullChangeRecord(benchmark::State& state) {
     });
 }
 
-void BM_FrameImage(benchmark::State& state) {
+void BM_FramePicture(benchmark::State& state) {
     FullChange& f = fullChange();
-    timed(state, [&] { benchmark::DoNotOptimize(player::frameImage(f.canvas.data(), f.screen)); });
+    timed(state,
+          [&] { benchmark::DoNotOptimize(player::framePicture(f.canvas.data(), f.screen)); });
 }
 
-void BM_ApplyConvertAndDraw(benchmark::State& state) {
+void BM_ApplyAndConvert(benchmark::State& state) {
     FullChange& f = fullChange();
-    const QImage cursor = player::cursorPicture();
-    QImage target(kW, kH, QImage::Format_RGB32);
     timed(state, [&] {
         fmt::applyRecord(f.view, f.canvas.data());
-        const QImage frame = player::frameImage(f.canvas.data(), f.screen);
-        QPainter painter(&target);
-        painter.drawImage(0, 0, frame);
-        painter.drawImage(f.view.pointer_x, f.view.pointer_y, cursor);
-        painter.end();
-        benchmark::DoNotOptimize(target.constBits());
+        benchmark::DoNotOptimize(player::framePicture(f.canvas.data(), f.screen));
     });
 }
 
 BENCHMARK(BM_ApplyFullChangeRecord)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyConvertAndDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyAndConvert)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

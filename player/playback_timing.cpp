@@ -1,6 +1,7 @@
 #include "player/playback_timing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -24,34 +25,43 @@ bool frameWaitOver(std::int64_t elapsed_ms, std::int32_t frame_wait_ms) {
     return static_cast<double>(elapsed_ms - 100) - static_cast<double>(frame_wait_ms) >= -0.0000001;
 }
 
-QString speedText(int speed_factor) {
-    return QStringLiteral("播放倍率：%1X").arg(speed_factor);
+std::string speedText(int speed_factor) {
+    return "播放倍率：" + std::to_string(speed_factor) + "X";
 }
 
-QString frameText(std::int32_t current_frame, std::int32_t frame_count) {
-    return QStringLiteral("帧：%1/%2").arg(current_frame).arg(frame_count);
+std::string frameText(std::int32_t current_frame, std::int32_t frame_count) {
+    return "帧：" + std::to_string(current_frame) + "/" + std::to_string(frame_count);
 }
 
-double textToNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
+double textToNumber(const std::string& text) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t begin = 0;
+    while (begin < text.size() && blank(text[begin])) ++begin;
     // The longest leading stretch that reads as a number: sign, digits, one point.
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed[end] == u'-' || trimmed[end] == u'+')) ++end;
+    std::size_t end = begin;
+    bool negative = false;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+')) negative = text[end++] == '-';
+    const std::size_t digits_begin = end;
     bool seen_digit = false, seen_point = false;
-    for (; end < trimmed.size(); ++end) {
-        const QChar c = trimmed[end];
-        if (c >= u'0' && c <= u'9') {
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (c >= '0' && c <= '9') {
             seen_digit = true;
-        } else if (c == u'.' && !seen_point) {
+        } else if (c == '.' && !seen_point) {
             seen_point = true;
         } else {
             break;
         }
     }
     if (!seen_digit) return 0;
-    bool ok = false;
-    const double value = trimmed.left(end).toDouble(&ok);
-    return ok ? value : 0;
+    // from_chars reads the same way in every locale.
+    double value = 0;
+    const auto result = std::from_chars(text.data() + digits_begin, text.data() + end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = HUGE_VAL;
+    else if (result.ec != std::errc())
+        return 0;
+    return negative ? -value : value;
 }
 
 std::int64_t truncatedFrameNumber(double number) {
@@ -67,14 +77,14 @@ SeekCheck checkSeekTarget(std::int64_t frame, std::int32_t frame_count) {
     return SeekCheck::kGo;
 }
 
-QString seekMessage(SeekCheck check) {
+std::string seekMessage(SeekCheck check) {
     switch (check) {
         case SeekCheck::kZero:
-            return QStringLiteral("请选择当前帧！");
+            return "请选择当前帧！";
         case SeekCheck::kNegative:
-            return QStringLiteral("当前帧不能为负！");
+            return "当前帧不能为负！";
         case SeekCheck::kPastEnd:
-            return QStringLiteral("选择当前帧错误！");
+            return "选择当前帧错误！";
         case SeekCheck::kGo:
             break;
     }

@@ -1,9 +1,9 @@
 // The player's arithmetic, free of widgets and threads: speed factors, frame waits, the
-// texts the worker shows, and the checks of a requested frame number.
+// texts the worker shows (UTF-8), and the checks of a requested frame number.
 #pragma once
 
-#include <QString>
 #include <cstdint>
+#include <string>
 
 namespace player {
 
@@ -24,17 +24,17 @@ bool frameWaitOver(std::int64_t elapsed_ms, std::int32_t frame_wait_ms);
 // The wait a record gets that is only applied on the way to a seek target.
 inline constexpr std::int32_t kSeekRecordWaitMs = -1000;
 
-QString speedText(int speed_factor);                                      // 播放倍率：2X
-QString frameText(std::int32_t current_frame, std::int32_t frame_count);  // 帧：12/340
+std::string speedText(int speed_factor);                                      // 播放倍率：2X
+std::string frameText(std::int32_t current_frame, std::int32_t frame_count);  // 帧：12/340
 
 // The runtime's text-to-number: the leading number of the text (after blanks), 0 when there
 // is none; then truncated toward zero as the seek handlers do. Saturates at the int range.
-double textToNumber(const QString& text);
+double textToNumber(const std::string& text);
 std::int64_t truncatedFrameNumber(double number);
 
 enum class SeekCheck { kGo, kZero, kNegative, kPastEnd };
 SeekCheck checkSeekTarget(std::int64_t frame, std::int32_t frame_count);
 // The message for a refused target ("" for kGo).
-QString seekMessage(SeekCheck check);
+std::string seekMessage(SeekCheck check);
 
 }  // namespace player

@@ -1,6 +1,5 @@
 #include "player/playback_worker.h"
 
-#include "player/frame_image.h"
 #include "player/playback_timing.h"
 
 namespace player {
@@ -55,7 +54,7 @@ void PlaybackWorker::run() {
             const FrameWait wait = computeFrameWait(record.delay_ms, control_.speedCounter());
             frame_wait_ms = wait.wait_ms;
             wait_step_ms = kWaitStepMs;
-            ShownFrame frame{frameImage(canvas.data(), recording_.screen),
+            ShownFrame frame{framePicture(canvas.data(), recording_.screen),
                              record.pointer_x,
                              record.pointer_y,
                              current_frame,

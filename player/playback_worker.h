@@ -4,17 +4,17 @@
 // never waits for the GUI thread: what it shows goes to a PlaybackSink, which hands it on.
 #pragma once
 
-#include <QImage>
 #include <cstdint>
 #include <thread>
 
+#include "player/frame_picture.h"
 #include "player/playback_control.h"
 #include "recording/format/recording_reader.h"
 
 namespace player {
 
 struct ShownFrame {
-    QImage image;  // the whole recorded screen
+    FramePicture picture;  // the whole recorded screen
     std::int16_t cursor_x = 0;
     std::int16_t cursor_y = 0;
     std::int32_t current_frame = 0;

@@ -1,6 +1,8 @@
 """The player as a user meets it: a recording file (the real built player with recorded frames
 appended by the real writer) is run as a program on Xvfb + openbox."""
+import codecs
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -13,6 +15,34 @@ PLAYER = os.path.join(qh_e2e.BUILD_DIR, "embedded", "qinghe-player")
 MAKE_RECORDING = os.path.join(qh_e2e.BIN_DIR, "qh-make-recording")
 SCREEN_W, SCREEN_H = 1920, 1080
 REC_W, REC_H = 640, 480  # what qh-make-recording records
+FORM = os.path.join(os.path.dirname(__file__), "..", "..", "player", "player_form.h")
+
+
+def form_places():
+    """The controls' places on the panel, as the player's form gives them."""
+    with open(FORM, encoding="utf-8") as f:
+        return {name: tuple(int(v) for v in values.split(","))
+                for name, values in re.findall(r"constexpr Rect (k\w+)\{([-\d, ]+)\}", f.read())}
+
+
+def panel_rect(shot):
+    """The control panel docked at the bottom right: 20 pixels from the right edge, 40 from the
+    bottom; its width is found by its light frame (it grows to hold the creation time)."""
+    height = form_places()["kControlPanel"][3]
+    right, top = SCREEN_W - 20 - 1, SCREEN_H - 40 - height
+    row = top + 110  # below the slider, above the status strip: only the panel's background
+    frame = shot.getpixel((right, row))
+    left = right - 1
+    while shot.getpixel((left, row)) != frame:
+        left -= 1
+    return left, top, right - left + 1, height
+
+
+def brightest(shot, box):
+    """The largest channel sum in the box (left, top, width, height)."""
+    left, top, width, height = box
+    return max(sum(shot.getpixel((x, y))) for x in range(left, left + width)
+               for y in range(top, top + height))
 
 
 class PlayerTest(E2ETestCase):
@@ -86,6 +116,92 @@ class PlayerTest(E2ETestCase):
 
         self.press_return(box)
         self.assertEqual(self.process.wait(timeout=10), 0)
+
+    def click(self, panel, place, dx=None, dy=None):
+        left, top, width, height = place
+        x = panel[0] + left + (width // 2 if dx is None else dx)
+        y = panel[1] + top + (height // 2 if dy is None else dy)
+        qh_e2e.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def test_the_panel_pauses_goes_to_a_typed_frame_and_closes(self):
+        recording = os.path.join(self.folder, "录象.exe")
+        qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "6", "100000")  # frames wait 100 s
+        self.start(recording)
+        qh_e2e.wait_for(lambda: qh_e2e.visible_windows(self.process.pid), timeout=20,
+                        what="the player window")
+        places = form_places()
+        shot = qh_e2e.settled_screenshot()
+        panel = panel_rect(shot)
+        self.assertGreaterEqual(panel[2], places["kControlPanel"][2])
+
+        def button(name):
+            left, top, width, height = places[name]
+            return panel[0] + left, panel[1] + top, width, height
+        # Playing: pause is enabled, play and the step buttons are greyed.
+        enabled_look = brightest(shot, button("kPauseButton"))
+        for name in ("kPlayButton", "kPreviousButton", "kNextButton"):
+            self.assertLess(brightest(shot, button(name)) + 150, enabled_look, name)
+
+        self.click(panel, places["kPauseButton"])
+        qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPlayButton")) == enabled_look,
+                        timeout=10, what="play enabled after pause")
+        self.assertLess(brightest(qh_e2e.screenshot(), button("kPauseButton")) + 150, enabled_look)
+
+        # 4 typed into the frame box, 定位: frame 4 shows its band (rows 160 to 199) in yellow.
+        self.click(panel, places["kFrameEdit"])
+        qh_e2e.run("xdotool", "key", "ctrl+a", "BackSpace", "BackSpace", "BackSpace", "4")
+        self.click(panel, places["kGoButton"])
+        left, top = (SCREEN_W - REC_W) // 2, (SCREEN_H - REC_H) // 2
+        qh_e2e.wait_for(lambda: qh_e2e.screenshot().getpixel((left + 10, top + 180)) == (255, 255, 0),
+                        timeout=10, what="frame 4")
+        # Paused again at the target: play is enabled.
+        qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPlayButton")) == enabled_look,
+                        timeout=10, what="paused at frame 4")
+
+        # The close button, at the panel's right edge, ends the player at once.
+        close = list(places["kCloseButton"])
+        close[0] += panel[2] - places["kControlPanel"][2]
+        self.click(panel, close)
+        self.assertEqual(self.process.wait(timeout=10), 0)
+
+    def test_player_reads_nothing_beside_the_recording(self):
+        """Settings, plugins and libraries planted in a shared folder beside a recording stay
+        unread: only the recording itself is opened there."""
+        shared = os.path.join(self.folder, "shared")
+        os.mkdir(shared)
+        recording = os.path.join(shared, "录象.exe")
+        qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "2", "100")
+        planted = ["qt.conf", "fonts.conf", ".Xdefaults", "libX11.so.6", "libfltk.so.1.3",
+                   os.path.join(".fltk", "fltk.org", "fltk.prefs"),
+                   os.path.join("plugins", "platforms", "libqxcb.so")]
+        for name in planted:
+            os.makedirs(os.path.join(shared, os.path.dirname(name)), exist_ok=True)
+            with open(os.path.join(shared, name), "w") as f:
+                f.write("[Paths]\nPlugins = plugins\n")
+        trace = os.path.join(self.folder, "trace")
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        self.process = subprocess.Popen(
+            ["strace", "-f", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace, recording], cwd=shared,
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # The player runs under strace: its windows are found by their class.
+        box = qh_e2e.wait_for(lambda: next((w for w in qh_e2e.run(
+            "xdotool", "search", "--onlyvisible", "--classname", "qinghe-player",
+            check=False).stdout.split() if qh_e2e.window_name(w) == "信息"), None),
+            timeout=30, what="the message box 信息")
+        self.press_return(box)
+        self.assertEqual(self.process.wait(timeout=10), 0)
+        with open(trace, encoding="ascii", errors="replace") as f:
+            # strace writes other bytes than ASCII as octal escapes.
+            paths = [codecs.escape_decode(p.encode())[0].decode("utf-8", "replace")
+                     for p in re.findall(r'"((?:[^"\\]|\\.)*)"', f.read())]
+        touched = set()
+        for path in paths:
+            full = os.path.normpath(os.path.join(shared, path))
+            if full.startswith(shared + os.sep) and full != recording:
+                touched.add(full)
+        self.assertEqual(touched, set())
+        self.assertIn(recording, {os.path.normpath(os.path.join(shared, p)) for p in paths})
 
     def test_player_without_recording_says_wrong_file(self):
         alone = os.path.join(self.folder, "qinghe-player")

@@ -20,7 +20,7 @@ TEST(ComputeFrameWait, SpeedCounterCyclesThroughOneTwoFour) {
         const FrameWait wait = computeFrameWait(150, row.counter);
         EXPECT_EQ(wait.speed_factor, row.factor) << row.counter;
         EXPECT_EQ(wait.wait_ms, row.wait_for_150) << row.counter;
-        EXPECT_EQ(speedText(wait.speed_factor), QString::fromUtf8(row.text));
+        EXPECT_EQ(speedText(wait.speed_factor), row.text);
     }
     EXPECT_EQ(computeFrameWait(-150, 3).wait_ms, -37);  // truncated toward zero
 }
@@ -32,7 +32,7 @@ TEST(FrameWaitOver, EndsOnceTheWaitPlusOneHundredHasPassed) {
 }
 
 TEST(FrameText, ShowsFrameOfCount) {
-    EXPECT_EQ(frameText(12, 340), QStringLiteral("帧：12/340"));
+    EXPECT_EQ(frameText(12, 340), "帧：12/340");
 }
 
 TEST(TypedFrameNumbers, ReadTheLeadingNumberAndTruncate) {
@@ -44,8 +44,7 @@ TEST(TypedFrameNumbers, ReadTheLeadingNumberAndTruncate) {
          {Row{"", 0}, Row{"7", 7}, Row{" 7 ", 7}, Row{"-3", -3}, Row{"2.9", 2}, Row{"-2.9", -2},
           Row{"12abc", 12}, Row{"abc", 0}, Row{"+5", 5}, Row{"-", 0}, Row{"1e3", 1},
           Row{"99999999999999999999", 9'000'000'000'000'000}})
-        EXPECT_EQ(truncatedFrameNumber(textToNumber(QString::fromUtf8(row.text))), row.frame)
-            << row.text;
+        EXPECT_EQ(truncatedFrameNumber(textToNumber(row.text)), row.frame) << row.text;
 }
 
 TEST(SeekChecks, RefuseZeroNegativeAndPastTheEnd) {
@@ -54,9 +53,9 @@ TEST(SeekChecks, RefuseZeroNegativeAndPastTheEnd) {
     EXPECT_EQ(checkSeekTarget(11, 10), SeekCheck::kPastEnd);
     EXPECT_EQ(checkSeekTarget(1, 10), SeekCheck::kGo);
     EXPECT_EQ(checkSeekTarget(10, 10), SeekCheck::kGo);
-    EXPECT_EQ(seekMessage(SeekCheck::kZero), QStringLiteral("请选择当前帧！"));
-    EXPECT_EQ(seekMessage(SeekCheck::kNegative), QStringLiteral("当前帧不能为负！"));
-    EXPECT_EQ(seekMessage(SeekCheck::kPastEnd), QStringLiteral("选择当前帧错误！"));
+    EXPECT_EQ(seekMessage(SeekCheck::kZero), "请选择当前帧！");
+    EXPECT_EQ(seekMessage(SeekCheck::kNegative), "当前帧不能为负！");
+    EXPECT_EQ(seekMessage(SeekCheck::kPastEnd), "选择当前帧错误！");
 }
 
 }  // namespace

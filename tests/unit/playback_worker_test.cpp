@@ -8,7 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "player/frame_image.h"
 #include "support/recording_fixtures.h"
 
 namespace {
@@ -91,10 +90,10 @@ struct Fixture {
         EXPECT_EQ(opened.error, fmt::ReadError::kNone);
         recording = opened.recording;
     }
-    QImage expectedImage(std::int32_t frame) const {
+    FramePicture expectedPicture(std::int32_t frame) const {
         const auto canvas = fmt::rebuildScreen(recording, frame);
         EXPECT_TRUE(canvas.has_value()) << frame;
-        return canvas ? frameImage(canvas->data(), recording.screen) : QImage();
+        return canvas ? framePicture(canvas->data(), recording.screen) : FramePicture();
     }
     testing_support::MadeRecording made;
     Bytes file;
@@ -159,7 +158,7 @@ TEST(PlaybackWorkerTest, ShowsEveryFrameAsRecordedWithItsPointerAndNumber) {
         EXPECT_EQ(frame.cursor_x, (k - 1) * 3);
         EXPECT_EQ(frame.cursor_y, (k - 1) * 2);
         EXPECT_FALSE(frame.paused_at_target);
-        EXPECT_EQ(frame.image, f.expectedImage(k)) << k;
+        EXPECT_TRUE(frame.picture.samePixels(f.expectedPicture(k))) << k;
     }
 }
 
@@ -174,7 +173,7 @@ TEST(PlaybackWorkerTest, PointerOnlyRecordRedrawsTheSameCanvasAsAFrame) {
     const auto events = f.sink.events();
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[2].frame.current_frame, 3);
-    EXPECT_EQ(events[2].frame.image, events[1].frame.image);
+    EXPECT_TRUE(events[2].frame.picture.samePixels(events[1].frame.picture));
     EXPECT_EQ(events[2].frame.cursor_x, 9);
 }
 
@@ -190,7 +189,7 @@ TEST(PlaybackWorkerTest, SeekShowsTheTargetAsPlayingWouldAndPausesThere) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0].frame.current_frame, target);
         EXPECT_TRUE(events[0].frame.paused_at_target);
-        EXPECT_EQ(events[0].frame.image, f.expectedImage(target));
+        EXPECT_TRUE(events[0].frame.picture.samePixels(f.expectedPicture(target)));
         EXPECT_TRUE(f.control.paused());
 
         // Play on: the rest of the recording follows and then it runs out.
@@ -261,6 +260,43 @@ TEST(PlaybackWorkerTest, DamagedBlockEndsPlaybackWithTheError) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, Event::kDamaged);
     EXPECT_LT(events.size(), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaybackWorkerRealTime, FramesAtOneXFollowAtLeastTheirIntervalApartOnTheSteadyClock) {
+    // Delay 150 at 1x: the wait ends after three 100 ms steps (150 + 100 reached), then one
+    // more step, so the next frame comes 400 ms after the previous one at the earliest. Wide
+    // bounds above: a slow machine may add to it, but a clock running slow multiplies it.
+    constexpr std::int64_t kIntervalMs = 400;
+    std::vector<testing_support::Frame> frames = testing_support::movingSquareFrames(32, 24, 4);
+    for (auto& frame : frames) frame.delay_ms = 150;
+    Fixture f(frames);
+    SteadyPlaybackClock clock;
+
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> shown;
+    struct StampingSink final : PlaybackSink {
+        std::function<void()> stamp;
+        void frameShown(ShownFrame) override { stamp(); }
+        void ranOut() override {}
+        void damaged() override {}
+    } sink;
+    sink.stamp = [&] {
+        std::lock_guard lock(mutex);
+        shown.push_back(std::chrono::steady_clock::now());
+    };
+    PlaybackWorker worker(f.recording, f.control, sink, clock, {});
+    worker.run();
+    ASSERT_EQ(shown.size(), 4u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const auto gap_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(shown[i] - shown[i - 1]).count();
+        EXPECT_GE(gap_ms, kIntervalMs) << "frame " << i + 1;
+        EXPECT_LT(gap_ms, 3 * kIntervalMs) << "frame " << i + 1;
+    }
 }
 
 }  // namespace

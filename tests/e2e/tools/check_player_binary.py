@@ -1,8 +1,28 @@
-"""Checks the built player executable that recordings carry: it holds the separator
-"@#$@#$" exactly once (its reader looks for those bytes to find where the recording starts)
-and it is stripped (no symbol table, no debug sections)."""
+"""Checks the built player executable that recordings carry, so that a recording plays where
+only glibc and the X11 client libraries are installed:
+- it holds the separator "@#$@#$" exactly once (its reader looks for those bytes to find where
+  the recording starts) and it is stripped (no symbol table, no debug sections);
+- it needs only the allowed shared libraries, directly and through them (ldd), and has no
+  RPATH or RUNPATH that could pull libraries from beside a recording;
+- no symbol it needs has a glibc version newer than GLIBC_2.35."""
+import re
 import struct
+import subprocess
 import sys
+
+# What the player may name in its dynamic section.
+DIRECT = {
+    "libc.so.6", "libm.so.6", "libpthread.so.0", "libdl.so.2", "librt.so.1",
+    "ld-linux-x86-64.so.2", "libX11.so.6", "libXext.so.6", "libXrender.so.1", "libXft.so.2",
+    "libXfixes.so.3", "libXcursor.so.1", "libXinerama.so.1", "libfontconfig.so.1",
+}
+# What those may pull in.
+PULLED_IN = {
+    "libxcb.so.1", "libXau.so.6", "libXdmcp.so.6", "libbsd.so.0", "libmd.so.0",
+    "libfreetype.so.6", "libexpat.so.1", "libpng16.so.16", "libz.so.1", "libbrotlidec.so.1",
+    "libbrotlicommon.so.1", "linux-vdso.so.1",
+}
+NEWEST_GLIBC = (2, 35)
 
 
 def section_names(elf):
@@ -20,6 +40,31 @@ def section_names(elf):
     return names
 
 
+def readelf(*args):
+    return subprocess.run(["readelf", "-W", *args], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def dynamic_problems(path):
+    problems = []
+    dynamic = readelf("-d", path)
+    needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic))
+    if needed - DIRECT:
+        problems.append("needs libraries beyond the allowed: " + ", ".join(sorted(needed - DIRECT)))
+    if re.search(r"\((RPATH|RUNPATH)\)", dynamic):
+        problems.append("has an RPATH or RUNPATH")
+    versions = set(re.findall(r"Name: GLIBC_([0-9.]+)", readelf("-V", path)))
+    too_new = sorted(v for v in versions if tuple(int(p) for p in v.split(".")[:2]) > NEWEST_GLIBC)
+    if too_new:
+        problems.append("needs glibc versions newer than 2.35: " + ", ".join(too_new))
+    closure = subprocess.run(["ldd", path], check=True, capture_output=True, text=True).stdout
+    loaded = {line.split()[0].split("/")[-1] for line in closure.splitlines() if line.strip()}
+    extra = loaded - DIRECT - PULLED_IN
+    if extra:
+        problems.append("pulls in libraries beyond the allowed: " + ", ".join(sorted(extra)))
+    return problems, needed
+
+
 def main(path):
     with open(path, "rb") as f:
         elf = f.read()
@@ -31,9 +76,11 @@ def main(path):
     unstripped = [n for n in names if n == ".symtab" or n.startswith(".debug")]
     if unstripped:
         problems.append("not stripped: " + ", ".join(unstripped))
+    dynamic, needed = dynamic_problems(path)
+    problems += dynamic
     if problems:
         raise SystemExit(f"{path}: " + "; ".join(problems))
-    print(f"{path}: {len(elf)} bytes, separator once, stripped")
+    print(f"{path}: {len(elf)} bytes, separator once, stripped, needs {', '.join(sorted(needed))}")
 
 
 if __name__ == "__main__":

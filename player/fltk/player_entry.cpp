@@ -1,0 +1,48 @@
+// The player program. A recording file is this executable with the recording appended, so the
+// player plays its own file; `qinghe-player <recording-file>` plays the given file instead
+// (the main program plays a recording that cannot be run this way, and tests use it).
+//
+// The player reads nothing but the recording: no settings, schemes or plugins, least of all
+// from the folder it lies in, which may be a shared one.
+#include <FL/Fl.H>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "player/fltk/chinese_font.h"
+#include "player/fltk/player_window.h"
+
+namespace {
+
+// Makes a font that holds every character the player shows FLTK's normal and bold fonts.
+// Without one FLTK's own font stays, and Chinese text shows as boxes.
+void useChineseFont() {
+    const std::string family = player::fltk::fontFamilyCovering(player::fltk::kShownText);
+    if (family.empty()) return;
+    // FLTK keeps the pointers; its Xft names start with ' ' (normal) or 'B' (bold).
+    static const std::string normal = " " + family;
+    static const std::string bold = "B" + family;
+    Fl::set_font(FL_HELVETICA, normal.c_str());
+    Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
+}
+
+// The running executable's own file.
+std::string ownFile() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Fl::visual(FL_RGB);
+    useChineseFont();
+    const std::string path = argc > 1 ? argv[1] : ownFile();
+
+    player::fltk::PlayerWindow window;
+    if (!window.play(path)) return window.exitCode();
+    Fl::run();
+    return window.exitCode();
+}
