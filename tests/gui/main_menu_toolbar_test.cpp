@@ -269,7 +269,7 @@ TEST_F(MenuToolbarTest, ThePlayButtonOpensTheChosenRecordingFromTheRecordingsFol
     EXPECT_EQ(request.file_name, QString());
     EXPECT_EQ(request.filter, QStringLiteral("录象文件(*.exe)|*.exe"));
     EXPECT_EQ(request.default_extension, QStringLiteral("exe"));
-    EXPECT_EQ(request.initial_folder, QCoreApplication::applicationDirPath() + "/录象文件");
+    EXPECT_EQ(request.initial_folder, program.filePath(QStringLiteral("录象文件")));
     EXPECT_TRUE(called.empty());
 
     // A recording is an executable that plays itself: it is started.

@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "shell/main_window.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_folders.h"
 
 namespace testing_support {
 
@@ -90,6 +91,8 @@ class CaptureFixture : public ::testing::Test {
         QSize picture_size;
     };
 
+    // The window writes its skin kit and makes its folders in the program folder: one of its own.
+    ProgramFolder program;
     platform::FakeHotKeys hot_keys;
     platform::FakeScreenSource screen{patternScreen(640, 400)};
     ScriptedDialogs dialogs;
