@@ -1,6 +1,7 @@
 """The three captures of the real program on Xvfb + openbox, driven by hot keys, the mouse and
 the menu as a user drives them, and judged by the pixels the view then shows on the screen."""
 import os
+import re
 import subprocess
 import time
 
@@ -54,6 +55,19 @@ def outer_rect(window_id):
     border = int(values["Border width"])
     return (int(values["Absolute upper-left X"]) - border, int(values["Absolute upper-left Y"]) - border,
             int(values["Width"]) + 2 * border, int(values["Height"]) + 2 * border)
+
+
+def lock_is_on(name):
+    """Whether a keyboard lock, as `xset q` names it ("Num Lock", "Caps Lock"), is on."""
+    found = re.search(name + r":\s+(on|off)", qh_e2e.run("xset", "q").stdout)
+    assert found, f"xset q tells nothing of {name}"
+    return found.group(1) == "on"
+
+
+def set_lock(key, name, on):
+    if lock_is_on(name) != on:
+        qh_e2e.run("xdotool", "key", key)
+    qh_e2e.wait_for(lambda: lock_is_on(name) == on, what=f"{name} {'on' if on else 'off'}")
 
 
 class PatternWindow:
@@ -157,6 +171,21 @@ class CapturesTest(E2ETestCase):
         # What the main window covered is in the picture, the main window is not.
         self.assertTrue(same(crop(shot, vx + hx, vy + hy, hw, hh), self.hidden.image()))
         self.assertIn(self.window, qh_e2e.windows_named("青禾影匠"))  # visible again
+
+    def test_full_screen_key_captures_with_num_lock_or_caps_lock_on(self):
+        self.start_program()
+        for seed, (key, name) in enumerate((("Num_Lock", "Num Lock"), ("Caps_Lock", "Caps Lock")),
+                                           start=3):
+            with self.subTest(name):
+                # A new pattern in the corner: only a new capture shows it in the view.
+                self.corner.close()
+                self.helpers.remove(self.corner)
+                self.corner = self.pattern(0, 0, 300, 200, seed)
+                set_lock(key, name, True)
+                try:
+                    self.full_screen_capture()
+                finally:
+                    set_lock(key, name, False)
 
     def test_window_key_captures_the_active_window_with_its_frame(self):
         self.start_program()
