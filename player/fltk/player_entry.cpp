@@ -5,6 +5,7 @@
 // The player reads nothing but the recording: no settings, schemes or plugins, least of all
 // from the folder it lies in, which may be a shared one.
 #include <FL/Fl.H>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
@@ -27,11 +28,15 @@ void useChineseFont() {
     Fl::set_font(FL_HELVETICA_BOLD, bold.c_str());
 }
 
-// The running executable's own file.
+// The running executable's own file: where /proc shows it, else the name it was started by
+// (the kernel hands it over at start; a root without /proc, such as a bare chroot, has only
+// that).
 std::string ownFile() {
     char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+    if (length > 0) return std::string(path, static_cast<std::size_t>(length));
+    const auto* started_as = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    return started_as ? started_as : std::string();
 }
 
 }  // namespace
