@@ -53,6 +53,7 @@ void Captures::destroyOverlay() {
     SelectionOverlay* overlay = overlay_;
     overlay_ = nullptr;
     overlay->hide();
+    view_.setCoveredByOverlay(false);
     // Its own mouse handler may be what ends it.
     overlay->deleteLater();
 }
@@ -72,9 +73,14 @@ QImage Captures::screenAsShown() {
 }
 
 void Captures::CaptureFullScreen() {
-    main_window_.hide();
-    screen().waitUntilWindowHidden(static_cast<platform::WindowHandle>(main_window_.winId()),
-                                   kWindowHideTimeout_ms);
+    const auto main_handle = static_cast<platform::WindowHandle>(main_window_.winId());
+    // A minimised main window is off the screen already; hiding and showing it again would
+    // bring it back, and the window's state is the automatic save's to change.
+    const bool hide_main_window = !screen().isWindowMinimized(main_handle);
+    if (hide_main_window) {
+        main_window_.hide();
+        screen().waitUntilWindowHidden(main_handle, kWindowHideTimeout_ms);
+    }
     wait_(kWaitBeforeCapture_ms);
     view_.resetScrollPositions();
     const QImage shown = screenAsShown();
@@ -85,7 +91,10 @@ void Captures::CaptureFullScreen() {
     destroyOverlay();
     view_.UpdateScrollRanges();
     beep_();
-    main_window_.show();
+    if (hide_main_window) {
+        screen().showNextInNormalState(main_handle);
+        main_window_.show();
+    }
     AutoSaveCapture();
 }
 
@@ -118,6 +127,7 @@ void Captures::BeginRegionSelection() {
     overlay.panel()->setBackgroundPicture(screenAsShown());
     overlay.show();
     overlay.raise();
+    view_.setCoveredByOverlay(true);
     overlay.panel()->setCursor(Qt::CrossCursor);
 }
 

@@ -1,5 +1,6 @@
 #include "capture/image_view.h"
 
+#include <QEvent>
 #include <QMovie>
 
 #include "platform/dialogs.h"
@@ -24,6 +25,9 @@ ImageView::ImageView(QWidget* client) : QObject(client) {
     if (movie_->isValid()) {
         picture_box_->setMovie(movie_);
         movie_->start();
+    } else {
+        delete movie_;
+        movie_ = nullptr;
     }
 
     canvas_ = new platform::Canvas(picture_box_);
@@ -40,6 +44,56 @@ ImageView::ImageView(QWidget* client) : QObject(client) {
 
     connect(v_bar_, &QScrollBar::valueChanged, this, &ImageView::OnCanvasVScroll);
     connect(h_bar_, &QScrollBar::valueChanged, this, &ImageView::OnCanvasHScroll);
+
+    // Decoding frames nobody sees costs as much as a recording: the animation follows the
+    // main window's state, the canvas over it and the view's size.
+    window_ = client->window();
+    for (QObject* watched : {static_cast<QObject*>(window_), static_cast<QObject*>(canvas_),
+                             static_cast<QObject*>(picture_box_)})
+        watched->installEventFilter(this);
+    updateAnimation();
+}
+
+bool ImageView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Show and hide events of the view's own widgets tell nothing about the window.
+            if (watched == window_ || event->type() == QEvent::Move ||
+                event->type() == QEvent::Resize)
+                updateAnimation();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ImageView::setCoveredByOverlay(bool covered) {
+    covered_by_overlay_ = covered;
+    updateAnimation();
+}
+
+bool ImageView::builtInPictureCanBeSeen() const {
+    if (!movie_ || covered_by_overlay_ || !window_->isVisible() || window_->isMinimized())
+        return false;
+    // The box shows the picture centred; what of it lies inside the box may be under the canvas.
+    QRect picture(QPoint(0, 0), movie_->currentImage().size());
+    picture.moveCenter(picture_box_->rect().center());
+    const QRect shown = picture.intersected(picture_box_->rect());
+    return !shown.isEmpty() && !canvas_->geometry().contains(shown);
+}
+
+void ImageView::updateAnimation() {
+    if (!movie_) return;
+    const bool seen = builtInPictureCanBeSeen();
+    if (seen && movie_->state() == QMovie::Paused)
+        movie_->setPaused(false);
+    else if (!seen && movie_->state() == QMovie::Running)
+        movie_->setPaused(true);
 }
 
 void ImageView::OnCanvasVScroll() {

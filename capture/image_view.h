@@ -49,12 +49,26 @@ class ImageView : public QObject {
     // Asks, then clears the picture (only a picture wider and higher than 2 pixels).
     void OnMenuClearPicture();
 
+    // The selection overlay lies over the whole screen (and so over the view).
+    void setCoveredByOverlay(bool covered);
+    // Whether any of the built-in animated picture can be seen: the main window is shown and
+    // not minimised, no overlay lies over it, and the canvas does not cover it. The animation
+    // runs only then.
+    bool builtInPictureCanBeSeen() const;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void updateAnimation();
+
     QLabel* picture_box_;
     platform::Canvas* canvas_;
     ViewScrollBar* h_bar_;
     ViewScrollBar* v_bar_;
     QMovie* movie_ = nullptr;
+    QWidget* window_ = nullptr;  // the main window, whose state decides whether the view is seen
+    bool covered_by_overlay_ = false;
 };
 
 // The rule on a picture's size that clearing and the editor use (both sides above 2).

@@ -75,6 +75,9 @@ SelectionOverlay::SelectionOverlay(const QRect& screen_rect, QWidget* owner)
       screen_rect_(screen_rect),
       panel_(new SelectionPanel(this)) {
     setObjectName(QStringLiteral("SelectionOverlay"));
+    // Above every window of ours, modal dialogs included: the newest modal window takes the
+    // mouse, and a dialog that was open before is modal again once the overlay has gone.
+    setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     connect(panel_, &SelectionPanel::leftButtonDown, this,

@@ -41,6 +41,15 @@ class ScreenSource {
         (void)window;
         (void)timeout_ms;
     }
+    // Whether the window manager keeps our top-level window minimised (iconic).
+    virtual bool isWindowMinimized(WindowHandle window) {
+        (void)window;
+        return false;
+    }
+    // Makes the next show of a hidden top-level window bring it up in the normal state. A
+    // window the program minimised and the window manager restored would otherwise come back
+    // minimised: the window's hint for its next show still says so.
+    virtual void showNextInNormalState(WindowHandle window) { (void)window; }
 };
 
 // A screen made of a picture, for tests and for sessions without a real X server.
@@ -64,6 +73,8 @@ class FakeScreenSource final : public ScreenSource {
     void waitUntilWindowHidden(WindowHandle window, int) override {
         hidden_waits_.push_back(window);
     }
+    void setWindowMinimized(bool minimized) { window_minimized_ = minimized; }
+    bool isWindowMinimized(WindowHandle) override { return window_minimized_; }
 
   private:
     QImage screen_;
@@ -72,6 +83,7 @@ class FakeScreenSource final : public ScreenSource {
     int grab_count_ = 0;
     int sync_count_ = 0;
     std::vector<WindowHandle> hidden_waits_;
+    bool window_minimized_ = false;
 };
 
 // The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the

@@ -2,7 +2,9 @@
 
 #include <xcb/xcb_keysyms.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
 #include "platform/x11/x11_connection.h"
 
@@ -32,6 +34,16 @@ bool grabChecked(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     return !error;
+}
+
+void closePopups() {
+    // An open sub-menu and the menu it came from are pop-ups of their own: close them all,
+    // the innermost first. The bound only guards against a pop-up that refuses to close.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return;
+        popup->close();
+    }
 }
 
 }  // namespace
@@ -112,7 +124,13 @@ bool X11HotKeys::nativeEventFilter(const QByteArray& event_type, void* message, 
     const std::uint16_t state = press->state & ~kIgnoredModifiers & 0xFF;
     for (const auto& [id, grab] : grabs_) {
         if (grab.keycode != press->detail || grab.modifiers != state) continue;
-        if (press->event != rootWindow()) continue;  // a plain key press inside our window
+        if (press->event != rootWindow()) {
+            // An open menu (or other pop-up) of ours holds the keyboard, so the key comes to
+            // it instead of to the grab on the root. The hot key acts as without the menu,
+            // which closes first, as it would on a click elsewhere.
+            if (!QApplication::activePopupWidget()) continue;  // a plain key press of ours
+            closePopups();
+        }
         if (route_ && grab.window == route_window_) {
             const std::intptr_t wparam = id;
             route_(grab.window, kHotKeyMessage, &wparam, 0);

@@ -178,7 +178,10 @@ QPoint X11ScreenSource::pointerPosition() {
 QRect X11ScreenSource::foregroundWindowRect() {
     if (!connection_) return {};
     const QRect outer = windows_.outerRect(windows_.activeTopLevel());
-    return outer.isEmpty() ? QRect() : outer.translated(-primaryRect().topLeft());
+    const QRect screen = primaryRect();
+    // A window wholly off the screen is nobody's foreground window.
+    if (outer.isEmpty() || !outer.intersects(screen)) return {};
+    return outer.translated(-screen.topLeft());
 }
 
 void X11ScreenSource::syncWithDisplay() {
@@ -196,6 +199,16 @@ void X11ScreenSource::waitUntilWindowHidden(WindowHandle window, int timeout_ms)
     while (windows_.isViewable(windows_.topLevelOf(static_cast<xcb_window_t>(window))) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+bool X11ScreenSource::isWindowMinimized(WindowHandle window) {
+    return connection_ && windows_.isIconic(static_cast<xcb_window_t>(window));
+}
+
+void X11ScreenSource::showNextInNormalState(WindowHandle window) {
+    if (!connection_) return;
+    windows_.setInitialStateNormal(static_cast<xcb_window_t>(window));
+    xcb_flush(connection_);
 }
 
 }  // namespace platform::x11

@@ -34,6 +34,8 @@ class X11ScreenSource final : public ScreenSource {
     QRect foregroundWindowRect() override;
     void syncWithDisplay() override;
     void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override;
+    bool isWindowMinimized(WindowHandle window) override;
+    void showNextInNormalState(WindowHandle window) override;
 
     // Whether grabs go through shared memory (false: GetImage over the socket).
     bool usesSharedMemory();

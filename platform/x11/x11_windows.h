@@ -1,5 +1,6 @@
 // Questions about the windows on the X server: which top-level window the user works in, its
-// outer rectangle, and whether a window is on the screen. All coordinates are the root's.
+// outer rectangle, whether a window is on the screen or minimised; and the state a client
+// window asks the window manager for when it is shown. All coordinates are the root's.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,19 +20,34 @@ class WindowQueries {
     // Outer rectangle of a child of the root, its border included; empty when it is gone.
     QRect outerRect(xcb_window_t top_level) const;
 
-    // The viewable top-level the user works in: from _NET_ACTIVE_WINDOW while a window manager
-    // that keeps it is alive, else from the input focus, else the one under the pointer.
+    // ICCCM WM_STATE of a client window is IconicState.
+    bool isIconic(xcb_window_t client) const;
+    // ICCCM WM_HINTS: the window manager gives the client the normal state when it next maps it.
+    void setInitialStateNormal(xcb_window_t client) const;
+
+    // The top-level the user works in, a viewable client window (one the window manager
+    // manages, not an override-redirect window such as a menu or the manager's own focus
+    // holder): from _NET_ACTIVE_WINDOW while a window manager that keeps it is alive, else
+    // from the input focus, else the one under the pointer. XCB_WINDOW_NONE when there is none
+    // (the manager says no window is active).
     xcb_window_t activeTopLevel() const;
 
   private:
-    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property) const;
+    // The property's first window; has_property tells an absent property from a None value.
+    xcb_window_t windowProperty(xcb_window_t window, xcb_atom_t property,
+                                bool* has_property = nullptr) const;
     bool windowManagerAlive() const;
-    xcb_window_t viewableTopLevelOf(xcb_window_t window) const;
+    bool hasWmState(xcb_window_t window) const;
+    // Whether the window or one of its descendants is a client the window manager manages.
+    bool holdsManagedClient(xcb_window_t window, int depth) const;
+    bool isClientTopLevel(xcb_window_t top_level, bool managed) const;
+    xcb_window_t clientTopLevelOf(xcb_window_t window, bool managed) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
     xcb_atom_t net_active_window_ = XCB_ATOM_NONE;
     xcb_atom_t net_supporting_wm_check_ = XCB_ATOM_NONE;
+    xcb_atom_t wm_state_ = XCB_ATOM_NONE;
 };
 
 }  // namespace platform::x11

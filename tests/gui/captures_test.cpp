@@ -2,6 +2,8 @@
 // waiting, beeping and saving, and the selection overlay driven with mouse events.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMovie>
 #include <QRegion>
 
 #include "capture/selection_geometry.h"
@@ -49,6 +51,52 @@ TEST_F(CapturesTest, FullScreenHidesTheWindowWaitsAndCopiesTheWholeScreen) {
     EXPECT_TRUE(auto_saves[0].window_visible);  // shown again before the save step
     EXPECT_EQ(auto_saves[0].picture_size, QSize(640, 400));
     EXPECT_EQ(overlay(), nullptr);
+}
+
+TEST_F(CapturesTest, FullScreenLeavesAMinimisedWindowAsItIs) {
+    window->showMinimized();
+    screen.setWindowMinimized(true);
+    press(platform::kVkF10);
+    // Off the screen already: not hidden, not waited for, and not shown again by the capture.
+    EXPECT_TRUE(screen.hiddenWaits().empty());
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_TRUE(waits[0].window_state & Qt::WindowMinimized);
+    EXPECT_EQ(canvas().image(), screen.grabScreen());
+    ASSERT_EQ(auto_saves.size(), 1u);
+    EXPECT_TRUE(window->isMinimized());
+}
+
+TEST_F(CapturesTest, TheBuiltInPictureIsAnimatedOnlyWhileItCanBeSeen) {
+    const capture::ImageView& view = *window->imageView();
+    const QMovie* movie = view.pictureBox()->movie();
+    ASSERT_NE(movie, nullptr);
+    auto running = [&] { return movie->state() == QMovie::Running; };
+    EXPECT_TRUE(running());
+
+    press(platform::kVkF12);  // the overlay lies over the screen
+    EXPECT_FALSE(running());
+    sendMouse(overlay()->panel(), QEvent::MouseButtonRelease, {5, 5}, Qt::RightButton,
+              Qt::NoButton);
+    settle();
+    EXPECT_TRUE(running());
+
+    // A picture that covers the view hides it; a small one and no picture leave it seen.
+    screen.setScreen(patternScreen(1000, 700));
+    press(platform::kVkF10);
+    EXPECT_FALSE(running());
+    canvas().setPanelSize(40, 30);
+    EXPECT_TRUE(running());
+    canvas().setPanelSize(view.pictureBox()->width(), view.pictureBox()->height());
+    EXPECT_FALSE(running());
+    canvas().setPanelSize(2, 2);
+    EXPECT_TRUE(running());
+
+    window->showMinimized();
+    EXPECT_FALSE(running());
+    window->showNormal();
+    EXPECT_TRUE(running());
+    window->hide();
+    EXPECT_FALSE(running());
 }
 
 TEST_F(CapturesTest, ForegroundWindowTakesItsOuterRectangleWithoutHidingTheWindow) {
