@@ -64,10 +64,21 @@ def window_geometry(window_id, frame=False):
             values["Width"], values["Height"])
 
 
+def imagemagick(tool):
+    """The command line of an ImageMagick tool ("import", "display", "convert"): `magick TOOL`
+    with ImageMagick 7, the tool's own command with ImageMagick 6."""
+    if shutil.which("magick"):
+        return ["magick"] if tool == "convert" else ["magick", tool]
+    for name in (tool + "-im6.q16", tool):
+        if shutil.which(name):
+            return [name]
+    raise AssertionError(f"ImageMagick's {tool} is not installed (scripts/setup installs it)")
+
+
 def screenshot():
     """The whole screen as a PIL image (RGB)."""
-    png = subprocess.run(["import", "-window", "root", "png:-"], check=True, timeout=30,
-                         capture_output=True).stdout
+    png = subprocess.run(imagemagick("import") + ["-window", "root", "png:-"], check=True,
+                         timeout=30, capture_output=True).stdout
     with Image.open(io.BytesIO(png)) as image:
         return image.convert("RGB")
 
@@ -83,6 +94,70 @@ def settled_screenshot(timeout=10.0):
         previous[0] = shot
         return shot if stable else None
     return wait_for(settled, timeout=timeout, interval=0.2, what="the screen to settle")
+
+
+def wait_for_picture(path, timeout=15):
+    """Waits until path holds a whole picture that Pillow reads; returns its format."""
+    def readable():
+        try:
+            with Image.open(path) as picture:
+                picture.load()
+                return picture.format
+        except (OSError, SyntaxError, ValueError):
+            return None
+    return wait_for(readable, timeout=timeout, what=f"a readable picture in {path}")
+
+
+def wait_managed(window_id, timeout=10):
+    """Waits until the window manager has framed and placed the window: it is in the Normal
+    state, has frame extents, and stays where it is between two looks."""
+    last = [None]
+
+    def placed():
+        props = run("xprop", "-id", str(window_id), "WM_STATE", "_NET_FRAME_EXTENTS",
+                    check=False).stdout
+        if "window state: Normal" not in props or "_NET_FRAME_EXTENTS(CARDINAL) =" not in props:
+            return False
+        geometry = window_geometry(window_id)
+        steady = geometry == last[0]
+        last[0] = geometry
+        return steady
+    wait_for(placed, timeout=timeout, what="the window manager to place the window")
+
+
+def menus(pid, main_window):
+    """The program's visible windows besides its main window: its open menus."""
+    return [w for w in visible_windows(pid) if w != main_window]
+
+
+def use_menu_bar(pid, main_window, keys):
+    """Opens the first menu of the main window's bar with a click and presses keys in it. Waits
+    for the menu before the first key, and for the next menu after each Right."""
+    run("xdotool", "windowactivate", "--sync", str(main_window))
+    run("xdotool", "mousemove", "--window", str(main_window), "20", "10", "click", "1")
+    shown = wait_for(lambda: menus(pid, main_window), what="the first menu")
+    for key in keys:
+        run("xdotool", "key", key)
+        if key == "Right":
+            before = shown
+            shown = wait_for(lambda: (lambda now: now if now and now != before else None)(
+                menus(pid, main_window)), what="the next menu")
+
+
+def wait_for_view(window_id, picture_top_left, what, timeout=10):
+    """Waits until the main window's view shows a picture whose top-left corner is the given
+    image; returns the screenshot and the view's top-left corner on the screen."""
+    width, height = picture_top_left.size
+    expected = picture_top_left.tobytes()
+
+    def found():
+        shot = screenshot()
+        x, y, _, _ = window_geometry(window_id)
+        for top in range(y, y + 120):
+            if shot.crop((x, top, x + width, top + height)).tobytes() == expected:
+                return shot, (x, top)
+        return None
+    return wait_for(found, timeout=timeout, interval=0.2, what=what)
 
 
 def grab_probe(key):
@@ -110,7 +185,7 @@ class ProgramCopy:
         self.process = subprocess.Popen([self.path("qinghe")], cwd=self.folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.window = wait_for(lambda: self._main_window(), timeout=20, what="the main window")
-        time.sleep(0.3)  # let the window manager finish placing it
+        wait_managed(self.window)
         return self.window
 
     def _main_window(self):

@@ -3,7 +3,6 @@ the menu as a user drives them, and judged by the pixels the view then shows on 
 import os
 import re
 import subprocess
-import time
 
 from PIL import Image, ImageChops
 
@@ -133,15 +132,7 @@ class CapturesTest(E2ETestCase):
     def wait_for_view(self, picture_top_left, what):
         """Waits until the view shows a picture whose top-left corner is the given image, and
         returns the screenshot and the view's top-left corner on the screen."""
-        def found():
-            shot = qh_e2e.screenshot()
-            x, y = self.window_xy()
-            width, height = picture_top_left.size
-            for top in range(y, y + 120):
-                if same(crop(shot, x, top, width, height), picture_top_left):
-                    return shot, (x, top)
-            return None
-        return qh_e2e.wait_for(found, timeout=10, interval=0.2, what=what)
+        return qh_e2e.wait_for_view(self.window, picture_top_left, what)
 
     def full_screen_capture(self):
         qh_e2e.run("xdotool", "key", "F10")
@@ -247,21 +238,24 @@ class CapturesTest(E2ETestCase):
         qh_e2e.wait_for(self.overlay_windows, what="the selection overlay")
         qh_e2e.run("xdotool", "mousemove", "300", "300", "click", "3")
         qh_e2e.wait_for(lambda: not self.overlay_windows(), what="the overlay to go")
-        time.sleep(0.3)
-        self.assertTrue(same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50), view_before))
+        # Once the overlay has gone the view is drawn again: with the picture it had.
+        qh_e2e.wait_for(
+            lambda: same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50), view_before),
+            interval=0.2, what="the view to show the picture it had")
 
     def test_window_capture_from_the_menu_takes_the_main_window_itself(self):
         self.start_program()
         self.full_screen_capture()
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(self.window))
         qh_e2e.run("xdotool", "mousemove", "1900", "1000")
-        time.sleep(0.3)
         fx, fy, fw, fh = outer_rect(frame_of(self.window))
-        before = qh_e2e.screenshot()
+        # The full screen in the view hides the animated picture: the window comes to rest.
+        before = qh_e2e.settled_screenshot()
 
         x, y = self.window_xy()
         qh_e2e.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
-        time.sleep(0.5)
+        pid = self.program_copy.process.pid
+        qh_e2e.wait_for(lambda: qh_e2e.menus(pid, self.window), what="the first menu")
         # Away from the menu bar, so no item is highlighted when the window is captured.
         qh_e2e.run("xdotool", "mousemove", "1900", "1000")
         for _ in range(4):  # 开始录象, 播放录象, 全屏截图, 窗口截图 (the separator is skipped)

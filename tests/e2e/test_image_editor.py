@@ -4,7 +4,6 @@ undo and redo, saving as through the main window's dialog, and 退出."""
 import os
 import shutil
 import tempfile
-import time
 
 from PIL import Image, ImageChops
 
@@ -57,20 +56,25 @@ class ImageEditorTest(E2ETestCase):
         opaque = [(dx, dy, icon.getpixel((dx, dy))[:3]) for dy in range(icon.height)
                   for dx in range(icon.width) if icon.getpixel((dx, dy))[3] == 255]
         self.assertGreaterEqual(len(opaque), 10, f"toolbar image {image_number} is too transparent")
-        x, y, width, _ = qh_e2e.window_geometry(editor)
-        strip = qh_e2e.screenshot().crop((x, y, x + width, y + TOOLBAR_HEIGHT))
-        pixels = strip.load()
-        found = [(x + left + icon.width // 2, y + top + icon.height // 2)
-                 for top in range(0, TOOLBAR_HEIGHT - icon.height + 1)
-                 for left in range(0, width - icon.width + 1)
-                 if all(pixels[left + dx, top + dy] == rgb for dx, dy, rgb in opaque)]
+        found = []
+
+        def look():
+            # Until the editor has drawn its toolbar, the search finds nothing.
+            x, y, width, _ = qh_e2e.window_geometry(editor)
+            strip = qh_e2e.screenshot().crop((x, y, x + width, y + TOOLBAR_HEIGHT))
+            pixels = strip.load()
+            found[:] = [(x + left + icon.width // 2, y + top + icon.height // 2)
+                        for top in range(0, TOOLBAR_HEIGHT - icon.height + 1)
+                        for left in range(0, width - icon.width + 1)
+                        if all(pixels[left + dx, top + dy] == rgb for dx, dy, rgb in opaque)]
+            return found
+        qh_e2e.wait_for(look, interval=0.2, what=f"toolbar image {image_number}")
         self.assertEqual(len(found), 1, f"toolbar image {image_number} found at {found}")
         return found[0]
 
     def click_toolbar(self, editor, image_number):
         cx, cy = self.find_toolbar_button(editor, image_number)
         qh_e2e.run("xdotool", "mousemove", str(cx), str(cy), "click", "1")
-        time.sleep(0.3)
 
     def shown_picture(self, editor, size):
         """What the viewport shows where the centred canvas of the given size lies."""
@@ -98,18 +102,13 @@ class ImageEditorTest(E2ETestCase):
         window = program.start()
         # 图片操作 → 图片处理: open the first menu of the bar, move right to the second, whose
         # first item is then active.
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
-        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
-        time.sleep(0.3)
-        for key in ("Right", "Return"):
-            qh_e2e.run("xdotool", "key", key)
-            time.sleep(0.2)
+        qh_e2e.use_menu_bar(program.process.pid, window, ("Right", "Return"))
         editor = qh_e2e.wait_for(lambda: qh_e2e.windows_named(EDITOR_TITLE), timeout=10,
                                  what="the image editor")[0]
         qh_e2e.wait_for(lambda: "MAXIMIZED_HORZ" in net_wm_state(editor)
                         and "MAXIMIZED_VERT" in net_wm_state(editor), timeout=10,
                         what="the editor maximised")
-        time.sleep(0.5)
+        qh_e2e.wait_managed(editor)
 
         self.click_toolbar(editor, 1)  # 打开
         self.answer_file_dialog(source)
@@ -125,8 +124,7 @@ class ImageEditorTest(E2ETestCase):
         target = os.path.join(scratch, "edited.png")
         self.click_toolbar(editor, 2)  # 另存为, in the main window's save dialog
         self.answer_file_dialog(target)
-        qh_e2e.wait_for(lambda: os.path.exists(target), timeout=15, what="the saved PNG")
-        time.sleep(0.3)
+        self.assertEqual(qh_e2e.wait_for_picture(target), "PNG")
         with Image.open(target) as saved:
             self.assertEqual(saved.format, "PNG")
             self.assertEqual(saved.convert("RGB").tobytes(), negative.tobytes())

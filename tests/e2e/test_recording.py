@@ -26,6 +26,10 @@ def check(recording, png=None):
     return {key: int(value) for key, value in (line.split() for line in result.stdout.splitlines())}
 
 
+def window_icon(window_id):
+    return qh_e2e.run("xprop", "-id", str(window_id), "_NET_WM_ICON").stdout
+
+
 class _ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -67,24 +71,24 @@ class RecordingTest(E2ETestCase):
                 process.stdout.close()
         super().tearDown()
 
-    def start_terminal(self, lines):
-        """An xterm that prints a numbered line every 0.2 s, then stays still."""
-        script = f"for i in $(seq 1 {lines}); do echo recorded line $i; sleep 0.2; done; exec sleep 600"
+    def print_in_terminal(self, folder, lines):
+        """An xterm that prints a numbered line every 0.2 s, then stays still; returns once it
+        has printed the last line."""
+        done = os.path.join(folder, "terminal-done")
+        script = (f"for i in $(seq 1 {lines}); do echo recorded line $i; sleep 0.2; done; "
+                  f"touch '{done}'; exec sleep 600")
         process = subprocess.Popen(["xterm", "-geometry", "80x20+0+0", "-bg", "white", "-fg", "black",
                                     "-e", "sh", "-c", script])
         self.others.append(process)
         qh_e2e.wait_for(lambda: qh_e2e.visible_windows(process.pid), timeout=15, what="the terminal")
-        return process
+        qh_e2e.wait_for(lambda: os.path.exists(done), timeout=15 + lines * 0.5,
+                        what="the terminal's last line")
 
-    def start_recording_from_the_menu(self, window, name):
+    def start_recording_from_the_menu(self, program, window, name):
         """捕获操作 → 开始录象, the name typed into the real save dialog; returns once the main
         window is minimised and the recording runs."""
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
-        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
-        time.sleep(0.3)
-        for key in ("Down", "Return"):  # the first item of the first menu
-            qh_e2e.run("xdotool", "key", key)
-            time.sleep(0.2)
+        # The first item of the first menu.
+        qh_e2e.use_menu_bar(program.process.pid, window, ("Down", "Return"))
         dialog = qh_e2e.wait_for(lambda: qh_e2e.windows_named("请输入文件名"), timeout=10,
                                  what="the save dialog")[0]
         # The dialog opens in the recordings folder; the typed name gets the extension exe.
@@ -94,19 +98,22 @@ class RecordingTest(E2ETestCase):
         qh_e2e.run("xdotool", "key", "Return")
         qh_e2e.wait_for(lambda: not qh_e2e.windows_named("请输入文件名"), timeout=10,
                         what="the dialog to close")
-        qh_e2e.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in qh_e2e.run(
-            "xprop", "-id", str(window), "_NET_WM_STATE").stdout, timeout=10, what="minimised")
+        qh_e2e.wait_for(lambda: (lambda props: "_NET_WM_STATE_HIDDEN" in props
+                                 and "window state: Iconic" in props)(qh_e2e.run(
+            "xprop", "-id", str(window), "_NET_WM_STATE", "WM_STATE").stdout), timeout=10,
+            what="minimised")
 
     def test_a_recording_started_from_the_menu_and_stopped_with_f5_plays_itself(self):
         program = self.program()
         window = program.start()
-        self.start_recording_from_the_menu(window, "demo")
+        self.start_recording_from_the_menu(program, window, "demo")
 
         # The terminal prints for three seconds, then the screen stays still for a few passes.
-        self.start_terminal(lines=15)
-        time.sleep(3.0 + 2.5)
-        screen = qh_e2e.screenshot()
-        time.sleep(1.2)  # at least two more passes of the same screen
+        self.print_in_terminal(program.folder, lines=15)
+        screen = qh_e2e.settled_screenshot()
+        # Passes come on the recorder's own clock, unseen from here: time for two or more of
+        # the still screen.
+        time.sleep(1.2)
 
         recording = program.path(RECORDINGS, "demo.exe")
         self.assertFalse(os.path.exists(recording))  # written under another name until complete
@@ -145,9 +152,8 @@ class RecordingTest(E2ETestCase):
     def test_exit_while_recording_finishes_the_file(self):
         program = self.program()
         window = program.start()
-        self.start_recording_from_the_menu(window, "closing")
-        self.start_terminal(lines=5)
-        time.sleep(2.0)
+        self.start_recording_from_the_menu(program, window, "closing")
+        self.print_in_terminal(program.folder, lines=5)
 
         # The main window is closed while it is minimised (its close button's message): the
         # program finishes the recording before it ends.
@@ -160,8 +166,10 @@ class RecordingTest(E2ETestCase):
     def test_bringing_the_main_window_back_stops_the_recording(self):
         program = self.program()
         window = program.start()
-        self.start_recording_from_the_menu(window, "restored")
-        time.sleep(1.5)
+        icon = window_icon(window)
+        self.start_recording_from_the_menu(program, window, "restored")
+        # Recording: the window's icon blinks.
+        qh_e2e.wait_for(lambda: window_icon(window) != icon, what="the recording icon")
         recording = program.path(RECORDINGS, "restored.exe")
         self.assertFalse(os.path.exists(recording))
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))  # as from the task bar

@@ -3,7 +3,6 @@ saving as through the real save dialog with a name typed by the user."""
 import os
 import shutil
 import tempfile
-import time
 
 from PIL import Image
 
@@ -69,7 +68,7 @@ class SavingTest(E2ETestCase):
     @staticmethod
     def show_on_root(path):
         # display sets the root's background and ends (with status 1 in this use).
-        qh_e2e.run("/usr/bin/display-im6.q16", "-window", "root", path, check=False)
+        qh_e2e.run(*qh_e2e.imagemagick("display"), "-window", "root", path, check=False)
 
     def scratch(self):
         folder = tempfile.mkdtemp(prefix="qinghe-e2e-scratch-")
@@ -103,17 +102,12 @@ class SavingTest(E2ETestCase):
         program = self.program()
         window = program.start()
         qh_e2e.run("xdotool", "key", "F10")  # manual saving: the picture stays in the view
-        time.sleep(1.5)
+        qh_e2e.wait_for_view(window, screen.crop((0, 0, 200, 100)), "the capture in the view")
         self.assertEqual(saved_files(program.path(PICTURES)), [])
 
         # 图片操作 → 保存图片 by keyboard: open the first menu of the bar, move right to the
         # second, whose first item is then active; down past the separator to 保存图片.
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
-        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
-        time.sleep(0.3)
-        for key in ("Right", "Down", "Return"):
-            qh_e2e.run("xdotool", "key", key)
-            time.sleep(0.2)
+        qh_e2e.use_menu_bar(program.process.pid, window, ("Right", "Down", "Return"))
         dialog = qh_e2e.wait_for(lambda: qh_e2e.windows_named("保存抓屏图片"), timeout=10,
                                  what="the save dialog")[0]
 
@@ -122,8 +116,7 @@ class SavingTest(E2ETestCase):
         qh_e2e.run("xdotool", "key", "ctrl+a")
         qh_e2e.run("xdotool", "type", "--delay", "20", target)
         qh_e2e.run("xdotool", "key", "Return")
-        qh_e2e.wait_for(lambda: os.path.exists(target), timeout=15, what="the saved PNG")
-        time.sleep(0.3)
+        self.assertEqual(qh_e2e.wait_for_picture(target), "PNG")
         with Image.open(target) as saved:
             self.assertEqual(saved.format, "PNG")
             self.assertEqual(saved.mode, "RGB")

@@ -1,6 +1,5 @@
 """Start-up and exit of the real program on Xvfb + openbox."""
 import os
-import time
 
 import qh_e2e
 from qh_e2e import E2ETestCase
@@ -50,10 +49,14 @@ class StartupTest(E2ETestCase):
                 f.write("a plain file")
 
         program = self.program(prepare)
-        program.start()
+        window = program.start()
         self.assertTrue(os.path.isfile(program.path("录象文件")))
         self.assertTrue(os.path.isfile(program.path("截屏文件", "keep.txt")))
-        time.sleep(0.5)
+        # The program answers a click on its menu bar, so it is past its start (a message box
+        # would have stopped it), and the menu closes again on Escape.
+        qh_e2e.use_menu_bar(program.process.pid, window, ("Escape",))
+        qh_e2e.wait_for(lambda: not qh_e2e.menus(program.process.pid, window),
+                        what="the menu to close")
         # No message box came up: the main window is the program's only visible window.
         pid_windows = qh_e2e.visible_windows(program.process.pid)
         self.assertEqual(len(pid_windows), 1, pid_windows)

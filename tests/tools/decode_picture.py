@@ -9,12 +9,19 @@ decoder recognised, the decoded mode, and for JPEG files whether the quantizatio
 those of quality 75."""
 import io
 import json
+import shutil
 import subprocess
 import sys
 
 from PIL import Image
 
-IMAGEMAGICK = "/usr/bin/convert-im6.q16"
+
+def imagemagick():
+    """ImageMagick's converter: `magick` (version 7) or `convert` (version 6)."""
+    for command in ("magick", "convert-im6.q16", "convert"):
+        if shutil.which(command):
+            return command
+    raise SystemExit("ImageMagick is not installed (scripts/setup installs it)")
 
 
 def jpeg_tables_of_quality_75(image):
@@ -34,10 +41,11 @@ def main():
         info["decoder"] = "Pillow"
     except Exception:
         # PICT: ImageMagick reads it, Pillow does not.
-        ppm = subprocess.run([IMAGEMAGICK, source, "ppm:-"], check=True, capture_output=True).stdout
+        converter = imagemagick()
+        ppm = subprocess.run([converter, source, "ppm:-"], check=True, capture_output=True).stdout
         image = Image.open(io.BytesIO(ppm))
         image.load()
-        identify = subprocess.run([IMAGEMAGICK, source, "-format", "%m", "info:"], check=True,
+        identify = subprocess.run([converter, source, "-format", "%m", "info:"], check=True,
                                   capture_output=True, text=True).stdout
         info["decoder"] = "ImageMagick"
         info["format"] = identify.strip()
