@@ -44,7 +44,7 @@ void recorderPass(benchmark::State& state) {
     const QSize size = g_source->screenSize();
     std::size_t flushed_bytes = 0;
     recording::FrameRecorder frames(
-        size.width(), size.height(), 0,
+        size.width(), size.height(), std::nullopt,
         [&](platform::ByteView records) { flushed_bytes += records.size(); });
     recording::SteadyPacing pacing;
     frames.pass(*g_source, pacing);  // the first pass stores the whole screen

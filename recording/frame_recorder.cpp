@@ -21,10 +21,10 @@ std::int16_t low16(int value) {
 }  // namespace
 
 FrameRecorder::FrameRecorder(std::int32_t width_px, std::int32_t height_px,
-                             std::size_t buffer_capacity, format::FrameBuffer::FlushSink flush)
+                             std::optional<std::size_t> buffer_capacity,
+                             format::FrameBuffer::FlushSink flush)
     : layout_(format::layoutFor(width_px, height_px)),
-      buffer_(std::max(buffer_capacity,
-                       format::largestRecordSize(width_px, height_px) + format::kRecordHeaderSize)),
+      buffer_(format::FrameBuffer::forScreen(width_px, height_px, buffer_capacity)),
       flush_(std::move(flush)),
       snapshot_(platform::bmp::blankSnapshot(width_px, height_px)),
       row_(platform::bmp::fileSize(width_px, 1)) {}

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <optional>
 
 #include "recording/format/frame_buffer.h"
 #include "recording/format/records.h"
@@ -33,10 +34,11 @@ enum class PassResult {
 
 class FrameRecorder {
   public:
-    // Snapshots of this screen; the first pass compares with an all-zero one. The buffer holds
-    // at least the largest record of the screen, so every record fits whole.
-    FrameRecorder(std::int32_t width_px, std::int32_t height_px, std::size_t buffer_capacity,
-                  format::FrameBuffer::FlushSink flush);
+    // Snapshots of this screen; the first pass compares with an all-zero one. The buffer is
+    // FrameBuffer::forScreen's: frameBufferCapacity(W, H) unless buffer_capacity asks for
+    // another size, and never too small for the screen's largest record.
+    FrameRecorder(std::int32_t width_px, std::int32_t height_px,
+                  std::optional<std::size_t> buffer_capacity, format::FrameBuffer::FlushSink flush);
 
     PassResult pass(platform::ScreenSource& screen, RecorderPacing& pacing);
     // Hands the closed records to the flush sink (the last block of the recording).

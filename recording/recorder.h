@@ -33,7 +33,7 @@ class Recorder : public QObject {
     // real time), the frame buffer size (default: what the screen needs) and the player.
     void setScreenSource(platform::ScreenSource* screen) { screen_ = screen; }
     void setPacing(RecorderPacing* pacing) { pacing_ = pacing; }
-    void setFrameBufferBytes(std::size_t bytes) { frame_buffer_bytes_ = bytes; }
+    void setFrameBufferBytes(std::optional<std::size_t> bytes) { frame_buffer_bytes_ = bytes; }
     void setPlayer(platform::ByteView player) { player_ = player; }
 
     // Prepares a recording of the screen at its present size into path, creates the file
@@ -67,7 +67,7 @@ class Recorder : public QObject {
     platform::ScreenSource* screen_ = nullptr;
     RecorderPacing* pacing_ = nullptr;
     SteadyPacing steady_pacing_;
-    std::size_t frame_buffer_bytes_ = 0;
+    std::optional<std::size_t> frame_buffer_bytes_;
     platform::ByteView player_;
 
     std::unique_ptr<StopSignal> stop_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/bytes.h"
@@ -33,9 +34,9 @@ struct RecordingJob {
     StopSignal* stop = nullptr;
     std::int32_t width_px = 0;  // the screen when the recording starts
     std::int32_t height_px = 0;
-    // Frame buffer size; never less than the screen's largest record needs. 0: the usual
-    // size for the screen.
-    std::size_t frame_buffer_bytes = 0;
+    // Frame buffer size; never less than the screen's largest record needs. None: the usual
+    // size for the screen, frameBufferCapacity(W, H).
+    std::optional<std::size_t> frame_buffer_bytes;
 };
 
 enum class RecordingOutcome {

@@ -11,6 +11,13 @@ std::size_t frameBufferCapacity(std::int32_t width_px, std::int32_t height_px) {
                     largestRecordSize(width_px, height_px) + kRecordHeaderSize);
 }
 
+FrameBuffer FrameBuffer::forScreen(std::int32_t width_px, std::int32_t height_px,
+                                   std::optional<std::size_t> capacity_bytes) {
+    if (!capacity_bytes) return FrameBuffer(frameBufferCapacity(width_px, height_px));
+    return FrameBuffer(
+        std::max(*capacity_bytes, largestRecordSize(width_px, height_px) + kRecordHeaderSize));
+}
+
 FrameBuffer::FrameBuffer(std::size_t capacity_bytes) : buffer_(capacity_bytes, 0) {
     if (capacity_bytes < kRecordHeaderSize + kFlushReserve)
         throw std::length_error("frame buffer too small");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "recording/format/records.h"
 
@@ -24,9 +25,11 @@ class FrameBuffer {
     using FlushSink = std::function<void(ByteView closed_records)>;
 
     explicit FrameBuffer(std::size_t capacity_bytes);
-    static FrameBuffer forScreen(std::int32_t width_px, std::int32_t height_px) {
-        return FrameBuffer(frameBufferCapacity(width_px, height_px));
-    }
+    // The recorder's buffer for a screen: frameBufferCapacity(W, H) unless a capacity is asked
+    // for (tests that want many blocks from a few records); an asked capacity is raised to what
+    // the screen's largest record needs, so every record still fits whole.
+    static FrameBuffer forScreen(std::int32_t width_px, std::int32_t height_px,
+                                 std::optional<std::size_t> capacity_bytes = std::nullopt);
 
     // True when a span of this length does not fit behind the write offset together with the
     // next record's header: write offset + length + 16 > capacity.

@@ -51,13 +51,13 @@ struct MadeRecording {
 };
 
 // Records the frames as the recorder does: a frame that changes no pixel and keeps the pointer
-// stores nothing. buffer_bytes 0 sizes the buffer for the screen.
+// stores nothing. The buffer is the recorder's for the screen unless buffer_bytes asks for
+// another size.
 inline MadeRecording recordFrames(int width_px, int height_px, const std::vector<Frame>& frames,
-                                  std::size_t buffer_bytes = 0) {
+                                  std::optional<std::size_t> buffer_bytes = std::nullopt) {
     MadeRecording made;
     const fmt::ScreenLayout screen = fmt::layoutFor(width_px, height_px);
-    fmt::FrameBuffer buffer = buffer_bytes ? fmt::FrameBuffer(buffer_bytes)
-                                           : fmt::FrameBuffer::forScreen(width_px, height_px);
+    fmt::FrameBuffer buffer = fmt::FrameBuffer::forScreen(width_px, height_px, buffer_bytes);
     const fmt::FrameBuffer::FlushSink flush = [&](platform::ByteView records) {
         made.raw_blocks.emplace_back(records.begin(), records.end());
         made.blocks.push_back(fmt::compressBlock(records));

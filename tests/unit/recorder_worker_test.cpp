@@ -41,7 +41,8 @@ struct Recorded {
 };
 
 // Runs one worker to its end on this thread.
-Recorded record(const QString& path, const std::vector<Shot>& shots, std::size_t buffer_bytes = 0) {
+Recorded record(const QString& path, const std::vector<Shot>& shots,
+                std::optional<std::size_t> buffer_bytes = std::nullopt) {
     platform::FakeScreenSource screen;
     testing_support::ScriptedPacing pacing(screen, shots, kWork_ms);
     recording::StopSignal stop;
@@ -64,7 +65,7 @@ Recorded record(const QString& path, const std::vector<Shot>& shots, std::size_t
 
 // What the recorder must have stored for these shots, made by the reference in the fixtures.
 testing_support::MadeRecording expected(const std::vector<Shot>& shots,
-                                        std::size_t buffer_bytes = 0) {
+                                        std::optional<std::size_t> buffer_bytes = std::nullopt) {
     std::vector<testing_support::Frame> frames;
     for (const Shot& shot : shots)
         frames.push_back({testing_support::snapshotOf(shot.picture),
@@ -218,6 +219,66 @@ TEST_F(RecordingWorkerTest, AFullBufferIsFlushedAsWholeRecordsAcrossManyBlocks) 
     const testing_support::MadeRecording made = expected(shots, buffer_bytes);
     ASSERT_GE(made.raw_blocks.size(), 4u);
     expectRecordingOf(readFile(target()), made, shots.back().picture);
+}
+
+// A real screen: the buffer is the classic 16,000,000 bytes, so a full change of 6,227,290 bytes
+// leaves room for many small records behind it, and a block is cut only when the next record
+// (with the header after it) would not fit.
+TEST_F(RecordingWorkerTest, OnA1080pScreenABlockIsCutOnlyWhenTheNextRecordWouldNotFit) {
+    const int w = 1920, h = 1080;
+    // No pixel is black: the first record is a full change, every row whole.
+    const QImage base = testing_support::paintedPicture(
+        w, h, [](int x, int y) { return 0x203040u | static_cast<std::uint32_t>((x ^ y) & 0x0F); });
+    // Bands of rows of different heights, one picture each; cycling through them changes the
+    // previous band back and paints the next one.
+    std::vector<QImage> banded;
+    for (int k = 1; k <= 5; ++k) {
+        QImage picture = base;
+        for (int y = k * 150; y < k * 150 + 40 + 23 * k; ++y)
+            for (int x = 0; x < w; ++x) picture.setPixel(x, y, 0xFF808080u + static_cast<QRgb>(k));
+        banded.push_back(picture);
+    }
+    std::vector<Shot> shots = {{base, QPoint(10, 10)}};
+    for (int i = 0; i < 60; ++i)
+        shots.push_back({banded[static_cast<std::size_t>(i) % banded.size()], QPoint(10, 10)});
+    const Recorded run = record(target(), shots);
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    ASSERT_EQ(run.result.frame_count, 61);
+
+    const platform::Bytes file = readFile(target());
+    const fmt::Recording rec = fmt::openRecording(file).recording;
+    ASSERT_EQ(fmt::validateRecords(rec), fmt::ReadError::kNone);
+    // Every record's size, block by block.
+    std::vector<std::vector<std::size_t>> blocks;
+    for (const platform::ByteView compressed : rec.blocks) {
+        const auto block = fmt::decompressBlock(compressed, rec.max_block_bytes);
+        ASSERT_TRUE(block.has_value());
+        fmt::RecordCursor cursor(*block, rec.screen.canvas_bytes);
+        fmt::RecordView view;
+        std::vector<std::size_t> sizes;
+        std::size_t start = 0;
+        while (cursor.next(view) == fmt::Step::kRecord) {
+            sizes.push_back(cursor.position() - start);
+            start = cursor.position();
+        }
+        ASSERT_EQ(start, block->size());
+        blocks.push_back(sizes);
+    }
+    ASSERT_GE(blocks.size(), 2u);
+    ASSERT_EQ(blocks[0].front(), 10u + 1080u * (6u + 1920u * 3u));
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        std::size_t bytes = 0;
+        for (const std::size_t size : blocks[b]) bytes += size;
+        EXPECT_LE(bytes + fmt::kRecordHeaderSize, fmt::kClassicFrameBufferSize) << "block " << b;
+        if (b + 1 < blocks.size()) {
+            EXPECT_GT(bytes + blocks[b + 1].front() + fmt::kRecordHeaderSize,
+                      fmt::kClassicFrameBufferSize)
+                << "block " << b << " was cut although the next record fitted";
+        }
+    }
+    const auto rebuilt = fmt::rebuildScreen(rec, rec.trailer.frame_count);
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(shots.back().picture));
 }
 
 TEST_F(RecordingWorkerTest, AFullChangeOfA4kScreenIsStoredAsOneWholeRecord) {
