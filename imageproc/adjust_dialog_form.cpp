@@ -50,8 +50,11 @@ QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const ch
     return named(new QLabel(QString::fromUtf8(text), parent), name, geometry);
 }
 
+// Qt's tab bar is 26 pixels high with this platform's font, so a page begins lower than the form
+// expects: its group box sits at its top and is 3 pixels lower than the form's (8, 8, 354, 57),
+// so that it ends above 确 定 and 取 消. Every control inside keeps its place.
 QGroupBox* pageGroup(QWidget* page, const char* name, const char* caption) {
-    return named(new QGroupBox(QString::fromUtf8(caption), page), name, QRect(8, 8, 354, 57));
+    return named(new QGroupBox(QString::fromUtf8(caption), page), name, QRect(8, 0, 354, 54));
 }
 
 QPushButton* iconButton(QWidget* parent, const char* name, const QRect& geometry,
@@ -83,10 +86,12 @@ void AdjustDialog::createControls() {
     for (int page = 0; page < kAdjustPageCount; ++page)
         pages_->addTab(createPage(page), QString::number(page));
 
+    // Over the tab control's lower edge, below the pages' group boxes (8 pixels lower than in
+    // the form).
     auto* ok =
-        named(new QPushButton(QStringLiteral("确 定"), this), "按钮1", QRect(204, 286, 72, 24));
+        named(new QPushButton(QStringLiteral("确 定"), this), "按钮1", QRect(204, 294, 72, 24));
     auto* cancel =
-        named(new QPushButton(QStringLiteral("取 消"), this), "按钮2", QRect(290, 286, 72, 24));
+        named(new QPushButton(QStringLiteral("取 消"), this), "按钮2", QRect(290, 294, 72, 24));
     connect(ok, &QPushButton::clicked, this, &AdjustDialog::OnAdjustOkClick);
     connect(cancel, &QPushButton::clicked, this, &AdjustDialog::OnAdjustCancelClick);
 }

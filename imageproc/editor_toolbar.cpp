@@ -51,6 +51,30 @@ constexpr ButtonRow kButtons[] = {
     {kExitButton, 8, "退出", "退出图片处理器"},
 };
 
+// The toolbar's overflow button sits at its right end and Qt opens its menu to the right of the
+// button's left edge, past the window's edge: the menu is moved to end where the button ends.
+class OverflowMenuPlacer : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (menu == nullptr || event->type() != QEvent::Show) return false;
+        const auto* button = qobject_cast<QWidget*>(menu->parent());
+        if (button == nullptr) return false;
+        const int right = button->mapToGlobal(QPoint(button->width(), 0)).x();
+        if (menu->geometry().right() >= right) menu->move(right - menu->width(), menu->y());
+        return false;
+    }
+};
+
+void keepOverflowMenuInside(QToolBar& bar) {
+    auto* button = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (button == nullptr || button->menu() == nullptr) return;
+    button->menu()->installEventFilter(new OverflowMenuPlacer(button));
+}
+
 QIcon toolbarImage(int image) {
     return platform::ownIcon(
         QStringLiteral(":/editor/toolbar/%1.png").arg(image, 2, 10, QLatin1Char('0')));
@@ -65,7 +89,10 @@ EditorToolbar buildEditorToolbar(QWidget* parent, std::function<void(int)> on_cl
     toolbar.bar->setObjectName(QStringLiteral("工具条1"));
     toolbar.bar->setMovable(false);
     toolbar.bar->setIconSize(QSize(16, 15));
-    toolbar.bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Captions below the pictures keep all sixteen positions within the editor's own width of
+    // 800 pixels (beside them, the last two would move into the overflow menu).
+    toolbar.bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    keepOverflowMenuInside(*toolbar.bar);
 
     toolbar.colour_menu = new QMenu(QStringLiteral("基色调整"), parent);
     toolbar.colour_menu->setObjectName(QStringLiteral("基色调整"));

@@ -173,7 +173,10 @@ def palette_text(c):
 
 # Only the window chrome and the controls are styled, each by its class: a plain QWidget or a
 # QLabel (the picture view, notes with their own colours) never matches, and input fields take
-# their background from their own palette, so a control that sets its palette keeps it.
+# their background from their own palette, so a control that sets its palette keeps it. A tool
+# button styled here has every part styled: the arrow part of a drop-down button (a style sheet
+# that leaves it out gets a black block) and the toolbar's overflow button, whose padding would
+# leave its chevron no room.
 STYLE_SHEET = """\
 QMenuBar {{
     background-color: {chrome};
@@ -242,6 +245,23 @@ QToolButton:pressed, QToolButton:checked {{
 }}
 QToolButton:disabled {{
     color: {disabled_text};
+}}
+QToolButton[popupMode="1"] {{
+    padding-right: 13px;
+}}
+QToolButton::menu-button {{
+    background: transparent;
+    border: 1px solid transparent;
+    border-top-right-radius: 4px;
+    border-bottom-right-radius: 4px;
+    width: 12px;
+}}
+QToolButton::menu-button:hover {{
+    border-left-color: {border_soft};
+}}
+QToolButton#qt_toolbar_ext_button {{
+    padding: 0px;
+    border: none;
 }}
 QPushButton {{
     color: {text};

@@ -81,7 +81,8 @@ AboutWindow::AboutWindow() {
 
     name_label_ = new QLabel(this);
     name_label_->setObjectName(QStringLiteral("标签1"));
-    name_label_->setGeometry(0, 0, 80, 295);
+    // 79 pixels wide (the form has 80): the usage note begins at 79 and covers that column.
+    name_label_->setGeometry(0, 0, 79, 295);
     name_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     name_label_->setPixmap(aboutNamePicture());
 

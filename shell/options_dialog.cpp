@@ -37,6 +37,15 @@ QFrame* frame(QWidget* parent, const char* name, QRect geometry) {
     return box;
 }
 
+// Qt's tab bar is 26 pixels high with this platform's font, 6 more than the form allows for:
+// each page's frame sits that much higher than the form places it, so that it ends above the
+// two buttons.
+constexpr int kPageRaise_px = 6;
+
+QFrame* pageFrame(QWidget* page, const char* name, QRect geometry) {
+    return frame(page, name, geometry.translated(0, -kPageRaise_px));
+}
+
 QRadioButton* radioButton(QWidget* parent, const char* name, QRect geometry, const char* text) {
     auto* button = place<QRadioButton>(parent, name, geometry, QString::fromUtf8(text));
     // The handlers set both buttons of a pair themselves.
@@ -63,11 +72,12 @@ void OptionsDialog::createControls() {
     tabs_->addTab(createAdvancedPage(), QStringLiteral("高级选项"));
     tabs_->setCurrentIndex(0);
 
-    // On the window, over the tab control's lower edge, so they show on every page.
+    // On the window, over the tab control's lower edge, so they show on every page; 7 pixels
+    // lower than in the form, below the raised frames of the pages.
     save_button_ =
-        place<QPushButton>(this, "按钮2", QRect(120, 155, 64, 20), QStringLiteral("保 存"));
+        place<QPushButton>(this, "按钮2", QRect(120, 162, 64, 20), QStringLiteral("保 存"));
     exit_button_ =
-        place<QPushButton>(this, "按钮3", QRect(207, 155, 64, 20), QStringLiteral("退 出"));
+        place<QPushButton>(this, "按钮3", QRect(207, 162, 64, 20), QStringLiteral("退 出"));
     save_button_->setAutoDefault(false);
     exit_button_->setAutoDefault(false);
 
@@ -82,8 +92,9 @@ void OptionsDialog::createControls() {
 
 QWidget* OptionsDialog::createSavePage() {
     auto* page = new QWidget;
-    QFrame* method = frame(page, "外形框1", QRect(10, 10, 263, 89));
-    manual_button_ = radioButton(method, "单选框1", QRect(11, 5, 132, 24), "手动保存截屏图片");
+    QFrame* method = pageFrame(page, "外形框1", QRect(10, 10, 263, 89));
+    // 21 pixels high rather than 24, so that it ends where 单选框2 begins.
+    manual_button_ = radioButton(method, "单选框1", QRect(11, 5, 132, 21), "手动保存截屏图片");
     auto_button_ = radioButton(method, "单选框2", QRect(11, 26, 236, 24),
                                "自动保存截屏图片(以截屏时间为文件名)");
     place<QLabel>(method, "标签1", QRect(8, 59, 54, 16), QStringLiteral("保存目录："));
@@ -93,9 +104,10 @@ QWidget* OptionsDialog::createSavePage() {
         place<QPushButton>(method, "按钮1", QRect(213, 56, 40, 20), QStringLiteral("浏览"));
     browse_button_->setAutoDefault(false);
 
-    QFrame* format = frame(page, "外形框2", QRect(10, 101, 263, 40));
+    QFrame* format = pageFrame(page, "外形框2", QRect(10, 101, 263, 40));
     place<QLabel>(format, "标签2", QRect(8, 12, 99, 16), QStringLiteral("自动保存图片格式"));
-    bmp_button_ = radioButton(format, "单选框3", QRect(110, 12, 64, 16), "BMP格式");
+    // Wide enough for their texts in this platform's font (the form has 64 and 72).
+    bmp_button_ = radioButton(format, "单选框3", QRect(110, 12, 69, 16), "BMP格式");
     jpeg_button_ = radioButton(format, "单选框4", QRect(184, 12, 72, 16), "JPEG格式");
 
     // The form's states: manual selected, BMP selected, the automatic controls disabled.
@@ -110,9 +122,10 @@ QWidget* OptionsDialog::createSavePage() {
 
 QWidget* OptionsDialog::createHotKeyPage() {
     auto* page = new QWidget;
-    QFrame* keys = frame(page, "外形框3", QRect(10, 6, 263, 131));
+    QFrame* keys = pageFrame(page, "外形框3", QRect(10, 6, 263, 131));
+    // Two lines of this platform's font need 26 pixels (the form has 25).
     auto* hint = place<QLabel>(
-        keys, "标签3", QRect(15, 16, 232, 25),
+        keys, "标签3", QRect(15, 16, 232, 26),
         QStringLiteral("    选择需要设置热键的操作并选择热键后按[保存]键保存然后再设置其他热键"));
     hint->setWordWrap(true);
     place<QLabel>(keys, "标签4", QRect(15, 46, 122, 16), QStringLiteral("选择要设置热键的操作"));
@@ -120,11 +133,12 @@ QWidget* OptionsDialog::createHotKeyPage() {
     action->addItems({QStringLiteral("全屏截图"), QStringLiteral("窗口截图"),
                       QStringLiteral("选区截图"), QStringLiteral("终止录象")});
     place<QCheckBox>(keys, "选择框2", QRect(13, 81, 50, 20), QStringLiteral("Shift"));
-    place<QLabel>(keys, "标签5", QRect(69, 81, 6, 20), QStringLiteral("+"));
+    // The "+" labels are 9 pixels wide, the width of the glyph (the form has 6).
+    place<QLabel>(keys, "标签5", QRect(69, 81, 9, 20), QStringLiteral("+"));
     place<QCheckBox>(keys, "选择框4", QRect(83, 81, 44, 20), QStringLiteral("Ctrl"));
-    place<QLabel>(keys, "标签6", QRect(132, 81, 6, 20), QStringLiteral("+"));
+    place<QLabel>(keys, "标签6", QRect(132, 81, 9, 20), QStringLiteral("+"));
     place<QCheckBox>(keys, "选择框3", QRect(148, 81, 38, 20), QStringLiteral("Alt"));
-    place<QLabel>(keys, "标签7", QRect(188, 81, 6, 20), QStringLiteral("+"));
+    place<QLabel>(keys, "标签7", QRect(188, 81, 9, 20), QStringLiteral("+"));
     auto* key = place<QComboBox>(keys, "组合框2", QRect(200, 80, 44, 20));
     for (char letter = 'A'; letter <= 'Z'; ++letter) key->addItem(QString(QLatin1Char(letter)));
     for (int f = 1; f <= 12; ++f) key->addItem(QStringLiteral("F%1").arg(f));
@@ -136,7 +150,7 @@ QWidget* OptionsDialog::createHotKeyPage() {
 
 QWidget* OptionsDialog::createAdvancedPage() {
     auto* page = new QWidget;
-    frame(page, "外形框4", QRect(8, 32, 263, 104));
+    pageFrame(page, "外形框4", QRect(8, 32, 263, 104));
     return page;
 }
 
