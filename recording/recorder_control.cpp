@@ -1,12 +1,15 @@
 #include "recording/recorder_control.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/shell_open.h"
+#include "recording/embedded/embedded_player.h"
 #include "recording/format/records.h"
 #include "shell/main_window.h"
 
@@ -140,11 +143,19 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
     }
 }
 
+bool openRecordingFile(const QString& path) {
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists()) return false;
+    if (file.isFile() && file.isExecutable()) return platform::openWithDefaultAction(path);
+    return platform::startProgramFromBytes(embeddedPlayer(), {file.absoluteFilePath()});
+}
+
 RecorderControl* attachRecorder(shell::MainWindow& main_window) {
     auto* control = new RecorderControl(main_window, *main_window.indicatorTimer());
     shell::SuppliedOperations& operations = main_window.operations();
     operations.StartRecording = [control] { control->StartRecordingFromMenu(); };
     operations.PlayRecording = [control] { control->PlayRecording(); };
+    operations.OpenRecordingFile = openRecordingFile;
     operations.StopRecording = [control] { control->StopRecording(); };
     operations.FinishRecordingBeforeExit = [control] { control->FinishRecordingBeforeExit(); };
     return control;

@@ -146,7 +146,9 @@ void MainWindow::ChooseAndPlayRecording() {
     request.initial_folder = platform::runDirectory() + QLatin1Char('/') + kRecordingsFolderName;
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
-    if (!platform::openWithDefaultAction(*chosen))
+    const bool started = operations_.OpenRecordingFile ? operations_.OpenRecordingFile(*chosen)
+                                                       : platform::openWithDefaultAction(*chosen);
+    if (!started)
         platform::messageBox(QStringLiteral("无法播放录象文件：\n%1").arg(*chosen),
                              platform::kMbIconStop, {}, this);
 }

@@ -4,6 +4,7 @@
 // nothing.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace shell {
@@ -13,6 +14,9 @@ struct SuppliedOperations {
     std::function<void()> StartRecording;
     // The menu item 播放录象: makes sure "录象文件" exists, then ChooseAndPlayRecording.
     std::function<void()> PlayRecording;
+    // Plays the recording file the user chose in 播放录象's dialog; false when nothing could be
+    // started. Unset, the file is opened as the desktop would.
+    std::function<bool(const QString& path)> OpenRecordingFile;
     // F5 and the main window's activation: ends a running recording.
     std::function<void()> StopRecording;
     // The way out of the program (退出程序, 退出, the close button): ends a running recording

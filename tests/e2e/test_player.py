@@ -172,6 +172,38 @@ class PlayerTest(E2ETestCase):
         self.assertEqual(touched, set())
         self.assertIn(recording, {os.path.normpath(os.path.join(shared, p)) for p in paths})
 
+    def test_the_main_program_plays_a_recording_that_lost_its_execute_bit(self):
+        """As copied from a FAT stick: 捕获操作 → 播放录象 plays it with the player the program
+        carries, given the file's name."""
+        program = self.program(lambda folder: os.mkdir(os.path.join(folder, "录象文件")))
+        recording = program.path("录象文件", "copied.exe")
+        qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "3", "100")
+        os.chmod(recording, 0o644)
+        window = program.start()
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
+        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
+        time.sleep(0.3)
+        for key in ("Down", "Down", "Return"):  # the second item of the first menu
+            qh_e2e.run("xdotool", "key", key)
+            time.sleep(0.2)
+        dialog = qh_e2e.wait_for(
+            lambda: next((w for w in qh_e2e.visible_windows(program.process.pid) if w != window), None),
+            timeout=10, what="the open dialog")
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(dialog))
+        qh_e2e.run("xdotool", "type", "--delay", "20", "copied.exe")
+        qh_e2e.run("xdotool", "key", "Return")
+
+        def player_windows(name):
+            found = qh_e2e.run("xdotool", "search", "--onlyvisible", "--classname",
+                               "qinghe-player", check=False).stdout.split()
+            return [w for w in found if qh_e2e.window_name(w) == name]
+        qh_e2e.wait_for(lambda: player_windows(""), timeout=20, what="the player window")
+        box = qh_e2e.wait_for(lambda: player_windows("信息"), timeout=30, what='"播放完毕"')[0]
+        self.press_return(box)
+        qh_e2e.wait_for(lambda: not player_windows(""), timeout=10, what="the player to end")
+        self.assertEqual(os.stat(recording).st_mode & 0o777, 0o644)  # left as it was
+        self.assertIsNone(program.process.poll())
+
     def test_player_without_recording_says_wrong_file(self):
         alone = os.path.join(self.folder, "qinghe-player")
         shutil.copy2(PLAYER, alone)
