@@ -1,0 +1,59 @@
+// Writes the seeds of the recording reader's fuzz corpus (tests/fuzz/seeds/recording_reader):
+// small valid inputs for each way into the reader, made the way the recorder makes them, so
+// that the fuzzer starts from files that get past the separators and the checksums.
+//   qh-make-reader-seeds FOLDER
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "recording/format/recording_reader.h"
+#include "support/recording_fixtures.h"
+
+namespace {
+
+namespace fmt = recording::format;
+using platform::Bytes;
+using platform::ByteView;
+
+// The fuzz target's first byte picks the way in: 0 a whole file, 1 a data part, 2 the records
+// of one block over a small canvas, 3 one compressed block.
+bool writeSeed(const std::string& path, std::uint8_t way, ByteView bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.put(static_cast<char>(way));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int w = 16, h = 8;  // canvas: 54 + 8 * 48 bytes
+    // Three frames in one block, and six in blocks of about two records each.
+    const auto one_block =
+        testing_support::recordFrames(w, h, testing_support::movingSquareFrames(w, h, 3));
+    const auto many_blocks =
+        testing_support::recordFrames(w, h, testing_support::movingSquareFrames(w, h, 6), 800);
+    const Bytes file = testing_support::assemble(one_block, testing_support::fakePlayer());
+    const Bytes blocks_file = testing_support::assemble(many_blocks, testing_support::fakePlayer());
+    const fmt::FileParts parts = fmt::splitRecordingFile(blocks_file);
+    if (parts.error != fmt::ReadError::kNone || many_blocks.blocks.size() < 2) return 1;
+
+    Bytes records;  // the canvas size as the target reads it, then the records
+    records.resize(2);
+    platform::writeLe16(records.data(),
+                        static_cast<std::uint16_t>(h * platform::bmp::rowStride(w)));
+    records.insert(records.end(), one_block.raw_blocks[0].begin(), one_block.raw_blocks[0].end());
+
+    const bool written = writeSeed(folder + "/file_one_block", 0, file) &&
+                         writeSeed(folder + "/file_many_blocks", 0, blocks_file) &&
+                         writeSeed(folder + "/data_part", 1, parts.data) &&
+                         writeSeed(folder + "/records", 2, records) &&
+                         writeSeed(folder + "/block", 3, one_block.blocks[0]);
+    return written ? 0 : 1;
+}
