@@ -9,6 +9,26 @@
 
 namespace program {
 
+namespace {
+
+// The few texts of Qt's file dialogs that its Chinese catalogue (Qt 6.4) lacks: the kinds of
+// the entries in the file list.
+class MissingQtTexts final : public QTranslator {
+  public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        static const char* const kTexts[][2] = {
+            {"Folder", "文件夹"}, {"File", "文件"}, {"Drive", "驱动器"}, {"Shortcut", "快捷方式"}};
+        for (const auto& text : kTexts)
+            if (qstrcmp(source, text[0]) == 0) return QString::fromUtf8(text[1]);
+        return {};
+    }
+};
+
+}  // namespace
+
 bool installQtChineseTexts() {
     // Lives as long as the application: Qt looks its texts up whenever it draws them.
     static QTranslator* translator = nullptr;
@@ -21,6 +41,10 @@ bool installQtChineseTexts() {
         return false;
     }
     translator = loaded;
+    QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
+    // Texts Qt takes from the locale rather than from a catalogue (the kinds of files in the
+    // file dialogs) in Chinese as well.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     return true;
 }
 

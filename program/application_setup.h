@@ -7,8 +7,9 @@ class QIcon;
 
 namespace program {
 
-// Loads Qt's Chinese texts (qtbase_zh_CN from Qt's translations folder) into the application.
-// False when they are not installed: Qt's texts then stay English.
+// Loads Qt's Chinese texts (qtbase_zh_CN from Qt's translations folder, and the few it lacks)
+// into the application and makes Chinese the default locale. False when Qt's texts are not
+// installed: they then stay English.
 bool installQtChineseTexts();
 
 // The program's icon at 16 x 16 and 32 x 32 pixels.

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 #include <memory>
@@ -43,6 +46,13 @@ TEST_F(ApplicationSetupTest, QtsFileDialogAndEditMenuSpeakChinese) {
     EXPECT_EQ(QCoreApplication::translate("QFileDialog",
                                           "%1 already exists.\nDo you want to replace it?"),
               QStringLiteral("%1 已存在。\n您想要替换它吗？"));
+
+    // The kinds of entries in the file list.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    EXPECT_TRUE(QMimeDatabase()
+                    .mimeTypeForName(QStringLiteral("image/bmp"))
+                    .comment()
+                    .contains(QStringLiteral("图像")));
 
     QLineEdit box;
     const std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
