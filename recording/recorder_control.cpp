@@ -1,6 +1,7 @@
 #include "recording/recorder_control.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "platform/shell_open.h"
 #include "recording/embedded/embedded_player.h"
 #include "recording/format/records.h"
+#include "recording/part_files.h"
 #include "shell/main_window.h"
 
 namespace recording {
@@ -24,6 +26,13 @@ QString fileText(const RecordingResult& result) {
     return text;
 }
 
+// A complete recording that could not get the chosen name: where it is instead.
+QString elsewhereText(const RecordingResult& result) {
+    return QStringLiteral("录象文件无法保存为：\n%1\n%2\n\n录象已保存在：\n%3")
+        .arg(QString::fromStdString(result.chosen_path), errorText(result.rename_error),
+             QString::fromStdString(result.path));
+}
+
 }  // namespace
 
 RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicator_timer)
@@ -33,6 +42,9 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
       recording_icon_(platform::ownIcon(QStringLiteral(":/icons/recording.png"))) {
     connect(&indicator_timer_, &QTimer::timeout, this, &RecorderControl::BlinkRecordingIcon);
     connect(&recorder_, &Recorder::recordingEnded, this, &RecorderControl::onRecordingEnded);
+    // Part files that a killed recorder left behind; those of a recorder still at work are
+    // locked and stay.
+    removeAbandonedPartFiles(QFile::encodeName(recordingFolder()).toStdString());
 }
 
 QString RecorderControl::recordingFolder() const {
@@ -126,12 +138,18 @@ void RecorderControl::FinishRecordingBeforeExit() {
 void RecorderControl::onRecordingEnded(const RecordingResult& result) {
     switch (result.outcome) {
         case RecordingOutcome::kFinished:
+            if (result.rename_error != 0)
+                platform::messageBox(elsewhereText(result), platform::kMbIconStop, {},
+                                     &main_window_);
             return;
         case RecordingOutcome::kScreenSizeChanged:
             StopRecording();
-            platform::messageBox(QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
-                                     .arg(QString::fromStdString(result.path)),
-                                 platform::kMbIconInformation, {}, &main_window_);
+            platform::messageBox(
+                result.rename_error != 0
+                    ? QStringLiteral("屏幕大小已改变，录象已结束。\n") + elsewhereText(result)
+                    : QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
+                          .arg(QString::fromStdString(result.path)),
+                platform::kMbIconInformation, {}, &main_window_);
             return;
         case RecordingOutcome::kCannotCreate:
         case RecordingOutcome::kWriteFailed:

@@ -1,53 +1,24 @@
 #include "recording/recording_worker.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <random>
 
 #include "platform/date_time_text.h"
 #include "recording/format/block_codec.h"
 #include "recording/frame_recorder.h"
+#include "recording/part_files.h"
 #include "recording/recorder_pacing.h"
 
 namespace recording {
 
-namespace {
-
-// A hidden name beside the target that no recording is looked for under, e.g.
-// "/r/录象.exe" -> "/r/.录象.exe.3f9c1a2b.part". Created exclusively: never an existing file.
-int createTemporaryBeside(const std::string& target, std::string& temporary_path) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        temporary_path = folder + "." + name + "." + suffix + ".part";
-        const int fd =
-            ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
-        if (fd >= 0) {
-            ::close(fd);
-            return 0;
-        }
-        if (errno != EEXIST) break;
-    }
-    const int error = errno;
-    temporary_path.clear();
-    return error;
-}
-
-}  // namespace
-
 RecordingWorker::RecordingWorker(RecordingJob job)
     : job_(std::move(job)), writer_(std::make_unique<format::RecordingFileWriter>()) {
     result_.path = job_.path;
+    result_.chosen_path = job_.path;
 }
 
 // The temporary file is gone once it has been renamed; one still here was never completed.
@@ -56,11 +27,13 @@ RecordingWorker::~RecordingWorker() {
 }
 
 bool RecordingWorker::createFile() {
-    if (const int error = createTemporaryBeside(job_.path, temporary_path_); error != 0) {
-        fail(RecordingOutcome::kCannotCreate, error);
+    part_ = createPartFileBeside(job_.path);
+    if (part_.fd < 0) {
+        fail(RecordingOutcome::kCannotCreate, part_.error);
         return false;
     }
-    if (!writer_->open(temporary_path_, job_.player)) {
+    // Written through the descriptor of the exclusive create, never reopened by name.
+    if (!writer_->start(part_.fd, job_.player)) {
         fail(RecordingOutcome::kCannotCreate, writer_->errorNumber());
         return false;
     }
@@ -120,11 +93,27 @@ bool RecordingWorker::finishFile(FrameRecorder& frames) {
         write_error_ = writer_->errorNumber();
         return false;
     }
-    if (::rename(temporary_path_.c_str(), job_.path.c_str()) != 0) {
-        write_error_ = errno;
+    return nameCompleteFile();
+}
+
+// The file is complete: from here on it is never removed.
+bool RecordingWorker::nameCompleteFile() {
+    // Someone with write access to the folder has put something else under the part name:
+    // that is not given the chosen name, and it is not ours to remove.
+    if (!namesPartFile(part_)) {
+        part_.path.clear();
+        write_error_ = ENOENT;
         return false;
     }
-    temporary_path_.clear();
+    const std::string part_path = part_.path;
+    part_.path.clear();
+    if (::rename(part_path.c_str(), job_.path.c_str()) == 0) return true;
+    result_.rename_error = errno;
+    std::string free_path;
+    if (moveToFreeName(part_path, job_.path, free_path) == 0)
+        result_.path = free_path;
+    else
+        result_.path = part_path;  // the folder takes no name at all: it stays where it is
     return true;
 }
 
@@ -136,8 +125,8 @@ void RecordingWorker::fail(RecordingOutcome outcome, int error_number) {
 
 void RecordingWorker::removeTemporaryFile() {
     writer_.reset();  // closes the file
-    if (!temporary_path_.empty()) ::unlink(temporary_path_.c_str());
-    temporary_path_.clear();
+    if (namesPartFile(part_)) ::unlink(part_.path.c_str());
+    part_.path.clear();
 }
 
 }  // namespace recording

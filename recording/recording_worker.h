@@ -1,8 +1,10 @@
 // The recording worker: runs the passes of one recording on its own thread until it is told
 // to stop, then writes the last block, the trailer and the archive. The file is written
-// under a temporary name beside the chosen one and renamed when it is complete, so a
-// recording that fails leaves no half file that looks like a recording (and a recording that
-// replaces an existing file keeps that file until the new one is whole).
+// under a hidden, locked part name beside the chosen one (part_files.h) and renamed when it
+// is complete, so a recording that fails leaves no half file that looks like a recording
+// (and a recording that replaces an existing file keeps that file until the new one is
+// whole). A complete recording is never removed: when the chosen name cannot be given to it,
+// it gets a free name beside it, or stays under its part name, and the result says where.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "platform/bytes.h"
 #include "recording/format/recording_writer.h"
+#include "recording/part_files.h"
 
 namespace platform {
 class ScreenSource;
@@ -50,7 +53,9 @@ struct RecordingResult {
     RecordingOutcome outcome = RecordingOutcome::kFinished;
     int error_number = 0;  // errno of a failed file operation
     std::int32_t frame_count = 0;
-    std::string path;
+    std::string path;         // where the recording is (a complete one), or was to be
+    std::string chosen_path;  // the name the user chose
+    int rename_error = 0;     // errno when a complete recording could not get chosen_path
 };
 
 class RecordingWorker {
@@ -69,16 +74,17 @@ class RecordingWorker {
     void run(const std::function<void()>& on_finishing);
 
     const RecordingResult& result() const { return result_; }
-    const std::string& temporaryPath() const { return temporary_path_; }
+    const std::string& temporaryPath() const { return part_.path; }
 
   private:
     void flushBlock(platform::ByteView closed_records);
     bool finishFile(FrameRecorder& frames);
+    bool nameCompleteFile();
     void fail(RecordingOutcome outcome, int error_number);
     void removeTemporaryFile();
 
     RecordingJob job_;
-    std::string temporary_path_;
+    PartFile part_;  // the file being written; path empty once it needs no removal
     std::unique_ptr<format::RecordingFileWriter> writer_;
     bool write_failed_ = false;
     int write_error_ = 0;

@@ -75,12 +75,26 @@ bool RecordingFileWriter::writeAll(ByteView bytes) {
 }
 
 bool RecordingFileWriter::open(const std::string& path, ByteView player) {
-    if (fd_ >= 0) ::close(fd_);
-    error_ = 0;
     // 0777 less the umask for a new file; a replaced file keeps its mode plus the execute
     // bits that match its read bits.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-    if (fd_ < 0) return fail();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+    if (fd < 0) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        error_ = errno;
+        return false;
+    }
+    return start(fd, player);
+}
+
+bool RecordingFileWriter::start(int fd, ByteView player) {
+    if (fd_ >= 0) ::close(fd_);
+    error_ = 0;
+    fd_ = fd;
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return false;
+    }
     struct stat status {};
     if (::fstat(fd_, &status) != 0) return fail();
     const mode_t read_bits = status.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);

@@ -23,8 +23,12 @@ class RecordingFileWriter {
 
     // Creates or replaces the file at path, executable by whoever may read it (a recording
     // plays itself), and writes the player and the first separator. False on any failure;
-    // errorNumber() then holds the errno.
+    // errorNumber() then holds the errno. For tools and tests: the recorder uses start().
     bool open(const std::string& path, ByteView player);
+    // The same on a file the caller has just created and opened for writing: the writer
+    // takes fd over and writes through it, so the file written is the file created, whatever
+    // its name points to meanwhile.
+    bool start(int fd, ByteView player);
     // One compressed, escaped block (block_codec.h) followed by "||||||".
     bool writeBlock(ByteView block);
     // The trailer, then the second separator with the archive; closes the file.
