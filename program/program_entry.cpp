@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "platform/termination_request.h"
 #include "program/application_setup.h"
 #include "program/program_wiring.h"
 #include "shell/main_window.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     program::prepareApplication(app);
     shell::MainWindow window;
     program::wireMainWindow(window);
+    // SIGTERM leaves the way the menu's exit does: a running recording is finished first.
+    platform::onTerminationRequest(&window, [&window] { window.ExitProgram(); });
     if (QScreen* screen = QApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

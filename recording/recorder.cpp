@@ -2,6 +2,9 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/screen_source.h"
@@ -12,9 +15,26 @@
 
 namespace recording {
 
+namespace {
+
+// The recorder whose worker runs, for the exit handler.
+std::atomic<Recorder*> g_running_recorder{nullptr};
+
+void finishRecordingAtExit() {
+    if (Recorder* recorder = g_running_recorder.exchange(nullptr)) recorder->finishAtProcessExit();
+}
+
+void forgetRunningRecorder(Recorder* recorder) {
+    Recorder* expected = recorder;
+    g_running_recorder.compare_exchange_strong(expected, nullptr);
+}
+
+}  // namespace
+
 Recorder::Recorder(QObject* parent) : QObject(parent) {}
 
 Recorder::~Recorder() {
+    forgetRunningRecorder(this);
     if (!worker_) return;
     // The program is ending: nothing may be lost, so the file is finished before the worker's
     // state goes. No event loop is needed for that; the worker waits for nothing.
@@ -30,6 +50,7 @@ std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
     RecordingResult& out = result ? *result : ignored;
     out = RecordingResult{};
     out.path = path.toStdString();
+    out.chosen_path = out.path;
     if (worker_) return LaunchRefusal::kWorkerRunning;
 
     platform::ScreenSource* screen = screen_ ? screen_ : platform::services().screen;
@@ -54,7 +75,26 @@ std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
     }
     worker_ = std::move(worker);
     thread_ = std::thread(&Recorder::RecordingThreadEntry, this, worker_.get(), ++generation_);
+    // exit() while the worker runs (Qt calls it when the X connection breaks) must not end
+    // the process before the file is complete.
+    static const bool exit_handler_registered = std::atexit(finishRecordingAtExit) == 0;
+    if (exit_handler_registered) g_running_recorder = this;
     return std::nullopt;
+}
+
+void Recorder::finishAtProcessExit() {
+    if (!worker_ || !thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    stop_->request();
+    thread_.join();
+    const RecordingResult& result = worker_->result();
+    const bool complete = result.outcome == RecordingOutcome::kFinished ||
+                          result.outcome == RecordingOutcome::kScreenSizeChanged;
+    if (complete)
+        std::fprintf(stderr, "qinghe: the recording was finished at exit: %s\n",
+                     result.path.c_str());
+    else
+        std::fprintf(stderr, "qinghe: the recording could not be finished at exit: %s: %s\n",
+                     result.path.c_str(), std::strerror(result.error_number));
 }
 
 void Recorder::RequestRecorderStop() {
@@ -75,6 +115,7 @@ void Recorder::RecordingThreadEntry(Recorder* recorder, RecordingWorker* worker,
 void Recorder::onWorkerEnded(int generation) {
     // finishWorker may have been quicker, or this is the call of an earlier worker.
     if (!worker_ || generation != generation_) return;
+    forgetRunningRecorder(this);
     thread_.join();  // the thread has nothing left to do but end
     const RecordingResult result = worker_->result();
     worker_.reset();

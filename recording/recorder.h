@@ -52,6 +52,11 @@ class Recorder : public QObject {
 
     RecordingBusyNote* busyNote() const { return busy_note_; }
 
+    // The process is ending without the event loop (exit() while a recording runs, as Qt
+    // does when the X connection breaks): stops the worker and waits until its file is
+    // complete. No window is shown; the outcome goes to the standard error.
+    void finishAtProcessExit();
+
   signals:
     // The worker has ended and its thread is gone (GUI thread).
     void recordingEnded(const recording::RecordingResult& result);
