@@ -269,6 +269,24 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     EXPECT_EQ(control->RecordingActive(), 0);
 }
 
+TEST_F(RecorderControlTest, ARecordingThatCannotTakeItsNameIsKeptAndTheUserToldWhere) {
+    // The chosen name is a folder with something in it: no file can replace it.
+    ASSERT_TRUE(QDir().mkpath(recordingPath("taken.exe") + QStringLiteral("/inside")));
+    scriptScreen({shot(0x444444)});
+    startRecordingInto("taken.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    services.hot_keys.press(platform::kVkF5);
+    const auto ended = testing_support::waitForRecordingEnd(control->recorder());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kFinished);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(recordingPath("taken.exe")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(recordingPath("taken(1).exe")));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("taken(1).exe"))));
+}
+
 TEST_F(RecorderControlTest, PlayingARecordingStartsTheChosenFileAsAProgram) {
     // The menu item makes the folder again; the toolbar's button only points the dialog at it.
     QDir(recordingsFolder()).removeRecursively();
