@@ -6,15 +6,24 @@
 
 namespace imageproc {
 
-QImage pictureFromBytes(platform::ByteView bytes) {
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        QImage bmp = platform::imageFromBmp(bytes);
-        if (!bmp.isNull()) return bmp;
-    }
+namespace {
+
+QImage decode(platform::ByteView bytes) {
+    // A BMP goes to the BMP reader alone: one that it refuses is not read as anything else.
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return platform::imageFromBmp(bytes);
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(kMaxPictureFileBytes)) return {};
     QImage decoded;
     decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     return decoded.isNull() ? decoded : decoded.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+QImage pictureFromBytes(platform::ByteView bytes) {
+    QImage picture = decode(bytes);
+    if (picture.isNull() || !platform::canHoldPicture(picture.size())) return {};
+    return picture;
 }
 
 std::optional<platform::Bytes> readPictureFile(const QString& path) {

@@ -10,8 +10,10 @@
 
 namespace imageproc {
 
-// The picture the bytes encode (RGB32), or a null image when they are no picture Qt can read
-// (or one larger than Qt's allocation limit). A 24-bit BMP snapshot takes the fast path.
+// The picture the bytes encode (RGB32), or a null image when they are no picture Qt can read,
+// a picture that cannot be decoded whole (a BMP shorter than its header says), or one that
+// a canvas cannot hold (larger than Qt's allocation limit or a widget's largest size). A
+// 24-bit BMP snapshot takes the fast path.
 QImage pictureFromBytes(platform::ByteView bytes);
 
 // Picture files larger than this are not read (no picture the editor can hold is that large).

@@ -47,4 +47,21 @@ struct Header {
 // Reads the header of a BMP file; nullopt when it is too short or not "BM".
 std::optional<Header> readHeader(ByteView file);
 
+// The picture size a BMP file's headers declare (either header kind; height is negative for
+// top-down rows), with its bits per pixel and coding; nullopt when the file is too short.
+struct DeclaredPicture {
+    std::int64_t width_px = 0;
+    std::int64_t height_px = 0;
+    std::uint32_t bits_per_pixel = 0;
+    std::uint32_t coding = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, ...
+    std::uint64_t pixel_offset = 0;
+};
+std::optional<DeclaredPicture> declaredPicture(ByteView file);
+
+// Whether a BMP file holds every pixel its headers promise: an uncompressed picture its whole
+// pixel array, a run-length coded one (8 or 4 bits) runs that give every pixel inside the
+// file. False for a file too short for its own headers. Other codings are left to the
+// decoder.
+bool holdsAllPixelData(ByteView file);
+
 }  // namespace platform::bmp

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
+#include <limits>
 
 #include "platform/bmp.h"
 
@@ -167,7 +168,19 @@ Bytes snapshotFromImage(const QImage& image) {
                          static_cast<std::size_t>(rgb32.bytesPerLine()));
 }
 
+bool canHoldPicture(const QSize& size) {
+    return size.width() > 0 && size.height() > 0 && size.width() <= QWIDGETSIZE_MAX &&
+           size.height() <= QWIDGETSIZE_MAX;
+}
+
 QImage imageFromBmp(ByteView bytes) {
+    // Qt's decoder leaves the rows a short file lacks as the memory happened to be.
+    if (!bmp::holdsAllPixelData(bytes)) return {};
+    // Refused before anything is allocated for it.
+    const auto declared = bmp::declaredPicture(bytes);
+    if (!declared || declared->width_px > QWIDGETSIZE_MAX ||
+        std::abs(declared->height_px) > QWIDGETSIZE_MAX)
+        return {};
     const auto header = bmp::readHeader(bytes);
     if (header && header->bits_per_pixel == 24 && header->width_px > 0 && header->height_px > 0 &&
         header->pixel_offset >= bmp::kHeaderSize &&
@@ -177,6 +190,7 @@ QImage imageFromBmp(ByteView bytes) {
         const int h = header->height_px;
         const std::size_t stride = bmp::rowStride(w);
         QImage out(w, h, QImage::Format_RGB32);
+        if (out.isNull()) return out;  // beyond what Qt can allocate (e.g. wider than 2^26)
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* src =
                 bytes.data() + header->pixel_offset + stride * static_cast<std::size_t>(h - 1 - y);
@@ -185,6 +199,7 @@ QImage imageFromBmp(ByteView bytes) {
         }
         return out;
     }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
     QImage decoded;
     decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
     return decoded.isNull() ? decoded : decoded.convertToFormat(QImage::Format_RGB32);

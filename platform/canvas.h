@@ -75,8 +75,14 @@ class Canvas : public QWidget {
     QBrush brush_{Qt::NoBrush};
 };
 
+// Whether a panel can hold a picture of this size at its natural size: a widget is at most
+// QWIDGETSIZE_MAX (16,777,215) pixels wide and high, so a larger picture would be cut.
+bool canHoldPicture(const QSize& size);
+
 // Conversions between pictures and BMP snapshots.
 Bytes snapshotFromImage(const QImage& image);
-QImage imageFromBmp(ByteView bmp_bytes);  // any BMP Qt reads; 24-bit bottom-up fast path
+// Any BMP Qt reads; 24-bit bottom-up fast path. A null image for a file that does not hold
+// every pixel its header promises, and for a picture too large to allocate.
+QImage imageFromBmp(ByteView bmp_bytes);
 
 }  // namespace platform

@@ -1,0 +1,134 @@
+// The pictures the editor decodes from bytes: every whole BMP as it is, and nothing for a BMP
+// that does not hold all its pixels or a picture no canvas can hold.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "imageproc/picture_bytes.h"
+#include "platform/bmp.h"
+#include "platform/bytes.h"
+#include "platform/canvas.h"
+
+namespace {
+
+using platform::Bytes;
+
+// A BMP file with a 40-byte information header, the palette (0x00RRGGBB entries) and the
+// pixel bytes exactly as given.
+Bytes bmpFile(std::int32_t width_px, std::int32_t height_px, std::uint16_t bits,
+              std::uint32_t coding, const std::vector<std::uint32_t>& palette,
+              const Bytes& pixels) {
+    const std::size_t offset = 54 + palette.size() * 4;
+    Bytes file(offset, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    platform::writeLe32(&file[2], static_cast<std::uint32_t>(offset + pixels.size()));
+    platform::writeLe32(&file[10], static_cast<std::uint32_t>(offset));
+    platform::writeLe32(&file[14], 40);
+    platform::writeLe32(&file[18], static_cast<std::uint32_t>(width_px));
+    platform::writeLe32(&file[22], static_cast<std::uint32_t>(height_px));
+    platform::writeLe16(&file[26], 1);
+    platform::writeLe16(&file[28], bits);
+    platform::writeLe32(&file[30], coding);
+    platform::writeLe32(&file[34], static_cast<std::uint32_t>(pixels.size()));
+    platform::writeLe32(&file[46], static_cast<std::uint32_t>(palette.size()));
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        platform::writeLe32(&file[54 + i * 4], palette[i]);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return file;
+}
+
+// 4 x 2 in two colours, 8 bits a pixel: bottom row red red blue blue, top row all blue.
+const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x0000FF};
+const Bytes kRows8 = {0, 0, 1, 1, 1, 1, 1, 1};
+const Bytes kRle8 = {2, 0, 2, 1, 0, 0, 4, 1, 0, 1};  // runs, end of line, run, end of picture
+
+QImage expected4x2() {
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 255));
+    picture.setPixel(0, 1, qRgb(255, 0, 0));
+    picture.setPixel(1, 1, qRgb(255, 0, 0));
+    return picture;
+}
+
+Bytes qtBmp(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "BMP"));
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes withoutLast(Bytes bytes, std::size_t count) {
+    bytes.resize(bytes.size() - count);
+    return bytes;
+}
+
+TEST(EditorPictureBytes, WholeBmpsOfEveryCodingAreDecodedAsTheyAre) {
+    QImage colourful(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) colourful.setPixel(x, y, qRgb(x * 50, y * 80, 200 - x * 30));
+    struct Case {
+        const char* name;
+        Bytes file;
+        QImage picture;
+    };
+    const Case cases[] = {
+        {"24-bit snapshot", platform::snapshotFromImage(colourful), colourful},
+        {"32-bit from Qt", qtBmp(colourful), colourful},
+        {"8-bit palette", bmpFile(4, 2, 8, 0, kPalette, kRows8), expected4x2()},
+        {"8-bit run-length", bmpFile(4, 2, 8, 1, kPalette, kRle8), expected4x2()},
+        {"top-down 8-bit", bmpFile(4, -2, 8, 0, kPalette, {1, 1, 1, 1, 0, 0, 1, 1}), expected4x2()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(imageproc::pictureFromBytes(c.file),
+                  c.picture.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+TEST(EditorPictureBytes, ABmpThatDoesNotHoldAllItsPixelsIsNoPicture) {
+    // 154 bytes that claim 3000 x 2000 at 24 bits.
+    Bytes claims_3000_by_2000 = platform::bmp::blankSnapshot(2, 2);
+    platform::writeLe32(&claims_3000_by_2000[18], 3000);
+    platform::writeLe32(&claims_3000_by_2000[22], 2000);
+    claims_3000_by_2000.resize(154, 0x7F);
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"24-bit, 154 bytes for 3000 x 2000", claims_3000_by_2000},
+        {"24-bit, one byte short", withoutLast(platform::bmp::blankSnapshot(7, 5), 1)},
+        {"8-bit, its last row missing", bmpFile(4, 2, 8, 0, kPalette, {0, 0, 1, 1})},
+        {"32-bit from Qt, one byte short", withoutLast(qtBmp(expected4x2()), 1)},
+        {"run-length without its end marker", bmpFile(4, 2, 8, 1, kPalette, {2, 0, 2, 1, 0, 0})},
+        {"run-length cut in an absolute run", bmpFile(4, 2, 8, 1, kPalette, {0, 4, 1, 0})},
+        // Runs that leave pixels out: Qt leaves those as the memory happened to be.
+        {"run-length ended before its last row", bmpFile(4, 2, 8, 1, kPalette, {2, 0, 2, 1, 0, 1})},
+        {"run-length moving past a pixel",
+         bmpFile(4, 2, 8, 1, kPalette, {2, 0, 2, 1, 0, 0, 0, 2, 1, 0, 3, 1, 0, 1})},
+        {"pixel data past the end of the file", bmpFile(4, 2, 8, 0, kPalette, {})},
+        {"headers cut short", Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(imageproc::pictureFromBytes(c.file).isNull());
+        EXPECT_TRUE(platform::imageFromBmp(c.file).isNull());
+    }
+}
+
+TEST(EditorPictureBytes, APictureNoCanvasCanHoldIsNoPicture) {
+    // Whole files: one pixel wider, or higher, than the largest widget. A canvas would cut
+    // such a picture (and one wider than 2^26 pixels Qt cannot allocate at all).
+    const std::int32_t too_many = QWIDGETSIZE_MAX + 1;
+    for (const QSize size : {QSize(1, too_many), QSize(too_many, 1)}) {
+        SCOPED_TRACE(size.width());
+        const Bytes file = platform::bmp::blankSnapshot(size.width(), size.height());
+        EXPECT_TRUE(imageproc::pictureFromBytes(file).isNull());
+    }
+    EXPECT_TRUE(platform::canHoldPicture(QSize(QWIDGETSIZE_MAX, 1)));
+    EXPECT_FALSE(platform::canHoldPicture(QSize(0, 5)));
+}
+
+}  // namespace
