@@ -87,6 +87,7 @@ class RecordingEndsTest(E2ETestCase):
 
     def test_sigterm_while_recording_finishes_the_file(self):
         program = self.program()
+        self.start_terminal(lines=1)  # something on the otherwise black screen
         self.recording_under_way(program, "terminated")
         os.kill(program.process.pid, signal.SIGTERM)
         self.assertEqual(program.wait_exit(timeout=30), 0)
