@@ -73,13 +73,15 @@ class RecordingEndsTest(E2ETestCase):
 
     def recording_under_way(self, program, name):
         """Starts a recording into name and waits until its first pass is done (the recording
-        icon shows 500 ms after the start; the first pass runs at once); returns the name of
-        its part file."""
+        icon replaces the window's own 500 ms after the start; the first pass runs at once);
+        returns the name of its part file."""
         window = program.start()
+
+        def icon():
+            return qh_e2e.run("xprop", "-id", str(window), "_NET_WM_ICON", check=False).stdout
+        own_icon = icon()
         self.start_recording_from_the_menu(window, name)
-        qh_e2e.wait_for(lambda: "_NET_WM_ICON(CARDINAL)" in qh_e2e.run(
-            "xprop", "-id", str(window), "_NET_WM_ICON", check=False).stdout,
-            timeout=10, what="the recording icon")
+        qh_e2e.wait_for(lambda: icon() != own_icon, timeout=10, what="the recording icon")
         folder = program.path(RECORDINGS)
         return qh_e2e.wait_for(
             lambda: [p for p in part_files(folder) if os.path.getsize(os.path.join(folder, p)) > 0],
