@@ -85,16 +85,14 @@ TEST(SnapshotLayout, ReaderRefusesWhatIsNoBmp) {
     const platform::Bytes text = {'h', 'e', 'l', 'l', 'o'};
     EXPECT_FALSE(platform::bmp::readHeader(text));
     EXPECT_TRUE(platform::imageFromBmp(text).isNull());
-    // A header that promises more rows than the file holds is not read past its end: the rows
-    // the file holds are shown, the missing top row is not made up from the bytes after the
-    // end (which the shortened buffer still holds: the row as it was).
+    // A header that promises more rows than the file holds is not read past its end, and the
+    // missing row is not made up either (Qt's reader would leave it as the memory happened to
+    // be): such a file is no picture. The same file whole is one.
     const QImage whole = patterned(10, 10);
     platform::Bytes cut = platform::snapshotFromImage(whole);
+    EXPECT_EQ(platform::imageFromBmp(cut), whole);
     cut.resize(cut.size() - rowStride(10));
-    const QImage image = platform::imageFromBmp(cut);
-    ASSERT_EQ(image.size(), QSize(10, 10));
-    EXPECT_EQ(image.copy(0, 1, 10, 9), whole.copy(0, 1, 10, 9));
-    EXPECT_NE(image.copy(0, 0, 10, 1), whole.copy(0, 0, 10, 1));
+    EXPECT_TRUE(platform::imageFromBmp(cut).isNull());
 }
 
 }  // namespace
