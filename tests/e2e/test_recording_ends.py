@@ -58,7 +58,7 @@ class PrivateDisplay:
 
 class RecordingEndsTest(E2ETestCase):
     start_recording_from_the_menu = test_recording.RecordingTest.start_recording_from_the_menu
-    start_terminal = test_recording.RecordingTest.start_terminal
+    print_in_terminal = test_recording.RecordingTest.print_in_terminal
 
     def setUp(self):
         super().setUp()
@@ -80,7 +80,7 @@ class RecordingEndsTest(E2ETestCase):
         def icon():
             return qh_e2e.run("xprop", "-id", str(window), "_NET_WM_ICON", check=False).stdout
         own_icon = icon()
-        self.start_recording_from_the_menu(window, name)
+        self.start_recording_from_the_menu(program, window, name)
         qh_e2e.wait_for(lambda: icon() != own_icon, timeout=10, what="the recording icon")
         folder = program.path(RECORDINGS)
         return qh_e2e.wait_for(
@@ -89,7 +89,7 @@ class RecordingEndsTest(E2ETestCase):
 
     def test_sigterm_while_recording_finishes_the_file(self):
         program = self.program()
-        self.start_terminal(lines=1)  # something on the otherwise black screen
+        self.print_in_terminal(program.folder, lines=1)  # something on the black screen
         self.recording_under_way(program, "terminated")
         os.kill(program.process.pid, signal.SIGTERM)
         self.assertEqual(program.wait_exit(timeout=30), 0)
@@ -100,7 +100,7 @@ class RecordingEndsTest(E2ETestCase):
         display = PrivateDisplay()
         try:
             program = self.program()
-            self.start_terminal(lines=1)  # something on the otherwise black screen
+            self.print_in_terminal(program.folder, lines=1)  # something on the black screen
             self.recording_under_way(program, "no-server")
             display.take_away()
             program.wait_exit(timeout=30)  # Qt ends the program; its status is Qt's
