@@ -106,6 +106,18 @@ TEST_F(SafeWriteTest, ANewFileNeverFollowsOrReplacesATakenName) {
     EXPECT_EQ(entries().size(), 4);
 }
 
+TEST_F(SafeWriteTest, ANameTheFileCannotTakeIsAFailureAndLeavesNothing) {
+    // The last step fails: a folder holding a file has the target's name, so the complete
+    // temporary file cannot be renamed into place.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("picture.png")));
+    put(QStringLiteral("picture.png/inside"), "kept");
+    EXPECT_EQ(platform::writeFileSafely(dir.filePath(QStringLiteral("picture.png")), view("new")),
+              EISDIR);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("picture.png"))).isDir());
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("picture.png/inside"))), QByteArray("kept"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("picture.png")});  // no temporary file
+}
+
 TEST_F(SafeWriteTest, ReplacingALinkReplacesTheLinkNotWhatItNames) {
     QTemporaryDir elsewhere;
     const QString victim = elsewhere.filePath(QStringLiteral("victim"));
