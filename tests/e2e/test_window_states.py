@@ -68,7 +68,7 @@ class WindowStatesTest(E2ETestCase):
         """Viewable windows of the program other than the main window (overlay, dialogs)."""
         return [w for w in qh_e2e.visible_windows(self.program_copy.process.pid) if w != self.window]
 
-    def full_screen_capture_in_manual_mode(self):
+    def full_screen_capture_shows_the_window_normal(self):
         """F10, then the main window must come back normal: it first leaves the screen (it is
         hidden for the 300 ms before the grab), then shows again."""
         qh_e2e.run("xdotool", "key", "F10")
@@ -118,10 +118,13 @@ class WindowStatesTest(E2ETestCase):
         self.wait_for_state("Normal")
 
     def test_after_a_recording_every_full_screen_capture_leaves_the_window_normal(self):
-        self.start("")
-        self.start_and_stop_a_recording()
-        for _ in range(2):
-            self.full_screen_capture_in_manual_mode()
+        for method in ("", "auto"):
+            with self.subTest(method=method):
+                self.start(method)
+                self.start_and_stop_a_recording()
+                for _ in range(2):
+                    self.full_screen_capture_shows_the_window_normal()
+                self.program_copy.close()
 
     def test_full_screen_capture_of_a_minimised_window_restores_it_only_in_manual_mode(self):
         for method, expected in (("auto", "Iconic"), ("", "Normal")):
