@@ -24,11 +24,7 @@ int writeBmpFile(platform::ByteView snapshot, const QString& target) {
 int writeTemporaryBmp(platform::ByteView snapshot) {
     const platform::UniqueFd folder = platform::openTemporaryFolder();
     if (!folder.valid()) return EACCES;
-    // A scratch file rewritten by every converted save: no flush to the disk.
-    platform::SafeWriteOptions options;
-    options.sync = false;
-    options.mode = 0600;
-    return platform::writeFileAt(folder.get(), kTemporaryBmpName, snapshot, options);
+    return platform::rewriteScratchFileAt(folder.get(), kTemporaryBmpName, snapshot);
 }
 
 std::optional<platform::ByteView> pictureFileBytes(platform::ByteView snapshot,

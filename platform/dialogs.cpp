@@ -31,6 +31,18 @@ class FilterExtensionSaveDialog final : public QFileDialog {
     }
 };
 
+// Taking a file dialog down stops its folder watcher and stores its history, which costs tens
+// of milliseconds. The caller acts on the chosen name first (a save writes its file); a dialog
+// with an owner goes when the event loop next runs, at the latest with its owner.
+struct DialogDisposal {
+    void operator()(QFileDialog* dialog) const {
+        if (dialog->parent() != nullptr)
+            dialog->deleteLater();
+        else
+            delete dialog;
+    }
+};
+
 class QtDialogs final : public DialogSeam {
   public:
     int messageBox(QWidget* owner, const QString& text, int flags, const QString& title) override {
@@ -71,11 +83,11 @@ class QtDialogs final : public DialogSeam {
         const bool pattern_default = request.default_extension.contains(QLatin1Char('*'));
         const bool filter_extension = request.kind == FileDialogRequest::Kind::Save &&
                                       pattern_default && !request.filter.isEmpty();
-        std::unique_ptr<QFileDialog> owned =
-            filter_extension ? std::make_unique<FilterExtensionSaveDialog>(
-                                   request.owner, request.title, request.initial_folder)
-                             : std::make_unique<QFileDialog>(request.owner, request.title,
-                                                             request.initial_folder);
+        std::unique_ptr<QFileDialog, DialogDisposal> owned(
+            filter_extension
+                ? new FilterExtensionSaveDialog(request.owner, request.title,
+                                                request.initial_folder)
+                : new QFileDialog(request.owner, request.title, request.initial_folder));
         QFileDialog& dialog = *owned;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilters(qtNameFilters(request.filter));

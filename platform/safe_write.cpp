@@ -150,6 +150,41 @@ NewFileWrite writeNewFileAt(int dir_fd, const std::function<QString(int attempt)
     return {name, 0};
 }
 
+int rewriteScratchFileAt(int dir_fd, const QString& name, ByteView bytes) {
+    const std::string target = QFile::encodeName(name).toStdString();
+    if (!isBareName(target)) return EINVAL;
+    SafeWriteOptions scratch;
+    scratch.sync = false;
+    scratch.mode = 0600;
+    UniqueFd file(openat(dir_fd, target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    // Only a plain file of ours with no other name is written through; anything else is
+    // replaced by a fresh file.
+    if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid() || st.st_nlink != 1)
+        return writeFileAt(dir_fd, name, bytes, scratch);
+    std::size_t written = 0;
+    int error = 0;
+    while (written < bytes.size() && error == 0) {
+        const ssize_t n = pwrite(file.get(), bytes.data() + written, bytes.size() - written,
+                                 static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            error = ENOSPC;
+        else
+            written += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0 && ::close(file.release()) != 0) error = errno;
+    if (error != 0) {
+        file.reset();
+        unlinkat(dir_fd, target.c_str(), 0);
+    }
+    return error;
+}
+
 int writeFileSafely(const QString& path, ByteView bytes, const SafeWriteOptions& options) {
     const QFileInfo info(path);
     const QString name = info.fileName();

@@ -47,6 +47,13 @@ struct NewFileWrite {
 NewFileWrite writeNewFileAt(int dir_fd, const std::function<QString(int attempt)>& name_for,
                             int max_attempt, ByteView bytes, const SafeWriteOptions& options = {});
 
+// For a scratch file of the program's own in a private folder (such as "temp.bmp"), which is
+// rewritten by every use and worth nothing once a use is over: an existing regular file of
+// ours under name is overwritten in place (no new blocks to allocate, no old ones to free),
+// otherwise the file is made as writeFileAt makes it. Nothing is flushed to the disk. On a
+// failure the torn file is removed. Returns 0 or the errno of the step that failed.
+[[nodiscard]] int rewriteScratchFileAt(int dir_fd, const QString& name, ByteView bytes);
+
 // The system's text for an errno value from the calls above, for messages.
 QString writeErrorText(int error);
 

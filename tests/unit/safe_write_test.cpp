@@ -129,4 +129,57 @@ TEST_F(SafeWriteTest, ReplacingALinkReplacesTheLinkNotWhatItNames) {
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("temp.bmp"))), QByteArray("BM"));
 }
 
+TEST_F(SafeWriteTest, AScratchFileIsRewrittenInPlaceOnlyWhenItIsOursAlone) {
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim"));
+    const QString scratch = dir.filePath(QStringLiteral("temp.bmp"));
+    const platform::UniqueFd folder(
+        open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY));
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const struct {
+        const char* what;
+        bool in_place;
+    } rows[] = {{"file", true}, {"hard link", false}, {"link", false}, {"pipe", false}};
+    for (const auto& row : rows) {
+        QFile::remove(scratch);
+        QFile::remove(victim);
+        put(QStringLiteral("victim-source"), "victim's");
+        ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("victim-source")), victim));
+        const std::string what = row.what;
+        if (what == "file") {
+            put(QStringLiteral("temp.bmp"), "an older and longer picture");
+        } else if (what == "hard link") {
+            ASSERT_EQ(
+                link(QFile::encodeName(victim).constData(), QFile::encodeName(scratch).constData()),
+                0);
+        } else if (what == "link") {
+            ASSERT_TRUE(QFile::link(victim, scratch));
+        } else {
+            ASSERT_EQ(mkfifo(QFile::encodeName(scratch).constData(), 0600), 0);
+        }
+        const ino_t before = inode(scratch);
+
+        ASSERT_EQ(platform::rewriteScratchFileAt(folder.get(), QStringLiteral("temp.bmp"),
+                                                 view("BM new")),
+                  0)
+            << row.what;
+        EXPECT_EQ(readFile(scratch), QByteArray("BM new")) << row.what;
+        EXPECT_EQ(inode(scratch) == before, row.in_place) << row.what;
+        EXPECT_EQ(readFile(victim), QByteArray("victim's")) << row.what;
+    }
+    // A rewrite that fails leaves no torn file behind.
+    int error = 0;
+    {
+        const testing_support::FullDisk full;
+        error = platform::rewriteScratchFileAt(folder.get(), QStringLiteral("temp.bmp"),
+                                               view("BM newer"));
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_EQ(entries(), QStringList{});
+}
+
 }  // namespace
