@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "support/fake_services.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 #include "support/local_time_zone.h"
 #include "support/picture_decoders.h"
 #include "support/scripted_dialogs.h"
@@ -210,6 +211,17 @@ TEST_F(AutoSaveTest, AnAutomaticSaveThatFailsSaysSo) {
         EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("图片没有保存")));
         EXPECT_TRUE(dialogs.messages[0].text.contains(missing + QLatin1Char('/')));
         EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+    // A full disk leaves no empty or cut-short picture under a capture-time name.
+    for (const char* mode : {"bmp", "jpg"}) {
+        dialogs.messages.clear();
+        writeConfig("[Save]\nMethod=auto\nPath=" + other_folder.toUtf8() + "\nMode=" + mode + "\n");
+        {
+            const testing_support::FullDisk full;
+            capture::AutoSaveCapture(&window, canvas);
+        }
+        EXPECT_EQ(dialogs.messages.size(), 1u) << mode;
+        EXPECT_EQ(QDir(other_folder).entryList(QDir::Files | QDir::Hidden), QStringList()) << mode;
     }
 }
 

@@ -2,10 +2,12 @@
 #include "shell/options_dialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 
 #include "shell/main_window.h"
 #include "support/fake_services.h"
+#include "support/full_disk.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_folders.h"
 
@@ -246,6 +249,34 @@ TEST_F(OptionsDialogTest, ASaveThatCannotBeWrittenSaysSo) {
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("选项没有保存")));
     EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(OptionsDialogTest, AFullDiskOrAPipeKeepsConfigIniAsItWasAndSaysWhy) {
+    // A full disk: the settings stay as they were, and the user hears of it.
+    const QByteArray settings = "[Save]\nMethod=auto\nPath=/home/me/pictures/\nMode=bmp\n";
+    writeConfig(settings);
+    {
+        shell::OptionsDialog dialog(&window);
+        click(dialog, "单选框1");
+        const testing_support::FullDisk full;
+        click(dialog, "按钮2");
+    }
+    EXPECT_EQ(configText(), settings);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("选项没有保存")));
+
+    // A named pipe is no settings file: the dialog opens at once in the manual state, and
+    // saving says why it cannot write instead of replacing the pipe.
+    dialogs.messages.clear();
+    QFile::remove(configPath());
+    ASSERT_EQ(mkfifo(QFile::encodeName(configPath()).constData(), 0600), 0);
+    shell::OptionsDialog dialog(&window);
+    EXPECT_FALSE(stateOf(dialog).automatic);
+    click(dialog, "单选框2");
+    click(dialog, "按钮2");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("不是普通文件")));
+    EXPECT_FALSE(QFileInfo(configPath()).isFile());
 }
 
 }  // namespace
