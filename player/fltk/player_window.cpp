@@ -34,6 +34,14 @@ PlayerWindow::PlayerWindow()
     xclass(kWindowClass);
     // Children keep their places when the window changes size; DockControlPanel moves them.
     resizable(nullptr);
+    // FLTK closes a window on Escape; the player's window has no such key. Closed by the
+    // window manager, it ends the player as the close button does.
+    callback(
+        [](Fl_Widget*, void* controller) {
+            if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+            static_cast<PlayerController*>(controller)->ClosePlayer();
+        },
+        controller);
 
     // Created in this order so that the panel and the status strip float above 画板1.
     frame_box_ = new FrameBox();

@@ -133,6 +133,36 @@ class PlayerTest(E2ETestCase):
         self.click(panel, close)
         self.assertEqual(self.process.wait(timeout=10), 0)
 
+    def test_dragging_the_title_strip_moves_the_panel_and_escape_does_not_end_the_player(self):
+        recording = os.path.join(self.folder, "录象.exe")
+        qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "3", "100000")
+        self.start(recording)
+        qh_e2e.wait_for(lambda: qh_e2e.visible_windows(self.process.pid), timeout=20,
+                        what="the player window")
+        places = form_places()
+        panel = panel_rect(qh_e2e.settled_screenshot())
+        strip = places["kTitleStrip"]
+        start = (panel[0] + strip[0] + 150, panel[1] + strip[1] + 10)
+        qh_e2e.run("xdotool", "mousemove", *map(str, start), "mousedown", "1")
+        for step in range(1, 5):
+            qh_e2e.run("xdotool", "mousemove", str(start[0] - 100 * step), str(start[1] - 75 * step))
+        qh_e2e.run("xdotool", "mouseup", "1")
+        moved = (panel[0] - 400, panel[1] - 300)
+
+        def strip_at(shot, left, top):
+            """The status strip's light face just inside its frame at (left, top)."""
+            return sum(shot.getpixel((left + 3 + 40, top + panel[3] - 23 + 10))) > 600
+        shot = qh_e2e.settled_screenshot()
+        # The panel's light frame and the status strip are at the new place, not at the old.
+        self.assertEqual(shot.getpixel((moved[0], moved[1] + 110)), (0x7F, 0xA8, 0x86))
+        self.assertTrue(strip_at(shot, *moved))
+        self.assertFalse(strip_at(shot, panel[0], panel[1]))
+
+        qh_e2e.run("xdotool", "key", "Escape")
+        qh_e2e.run("xdotool", "mousemove", "10", "10", "click", "1")  # handled after the key
+        time.sleep(0.3)
+        self.assertIsNone(self.process.poll())
+
     def test_player_reads_nothing_beside_the_recording(self):
         """Settings, plugins and libraries planted in a shared folder beside a recording stay
         unread: only the recording itself is opened there."""
