@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "imageproc/picture_streams.h"
 #include "platform/canvas.h"
 
 namespace imageproc {
@@ -13,6 +14,9 @@ QImage decode(platform::ByteView bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
         return platform::imageFromBmp(bytes);
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(kMaxPictureFileBytes)) return {};
+    // Cut short, Qt would still give a whole-sized picture, the rest of it made up.
+    if (looksLikeJpeg(bytes) && !jpegReachesItsEnd(bytes)) return {};
+    if (looksLikeGif(bytes) && !gifReachesItsEnd(bytes)) return {};
     QImage decoded;
     decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
     return decoded.isNull() ? decoded : decoded.convertToFormat(QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include "imageproc/picture_bytes.h"
 #include "platform/bmp.h"
@@ -52,13 +53,23 @@ QImage expected4x2() {
     return picture;
 }
 
-Bytes qtBmp(const QImage& picture) {
+Bytes qtFile(const QImage& picture, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(picture.save(&buffer, "BMP"));
+    EXPECT_TRUE(picture.save(&buffer, format));
     return Bytes(bytes.begin(), bytes.end());
 }
+
+Bytes qtBmp(const QImage& picture) {
+    return qtFile(picture, "BMP");
+}
+
+// 3 x 2 in red and blue (Qt writes no GIF).
+const Bytes kGif = {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00,
+                    0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00,
+                    0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x08,
+                    0x07, 0x00, 0x01, 0x04, 0x10, 0x38, 0x30, 0x20, 0x00, 0x3b};
 
 Bytes withoutLast(Bytes bytes, std::size_t count) {
     bytes.resize(bytes.size() - count);
@@ -129,6 +140,36 @@ TEST(EditorPictureBytes, APictureNoCanvasCanHoldIsNoPicture) {
     }
     EXPECT_TRUE(platform::canHoldPicture(QSize(QWIDGETSIZE_MAX, 1)));
     EXPECT_FALSE(platform::canHoldPicture(QSize(0, 5)));
+}
+
+TEST(EditorPictureBytes, AJpegOrGifCutShortIsNoPicture) {
+    // Qt would decode these into whole-sized pictures, grey or background where bytes are
+    // missing.
+    QImage colourful(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) colourful.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xFF));
+    const Bytes jpeg = qtFile(colourful, "JPEG");
+    const Bytes progressive = [&] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        EXPECT_TRUE(writer.write(colourful));
+        return Bytes(bytes.begin(), bytes.end());
+    }();
+    QImage gif_picture(3, 2, QImage::Format_RGB32);
+    gif_picture.fill(qRgb(0, 0, 255));
+    gif_picture.setPixel(0, 0, qRgb(255, 0, 0));
+    gif_picture.setPixel(2, 0, qRgb(255, 0, 0));
+    gif_picture.setPixel(2, 1, qRgb(255, 0, 0));
+    EXPECT_EQ(imageproc::pictureFromBytes(kGif), gif_picture);
+    for (const Bytes* whole : {&jpeg, &progressive, &kGif}) {
+        SCOPED_TRACE(whole->size());
+        EXPECT_FALSE(imageproc::pictureFromBytes(*whole).isNull());
+        for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, whole->size() / 3})
+            EXPECT_TRUE(imageproc::pictureFromBytes(withoutLast(*whole, cut)).isNull()) << cut;
+    }
 }
 
 }  // namespace
