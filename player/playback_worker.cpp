@@ -6,9 +6,9 @@ namespace player {
 
 namespace fmt = recording::format;
 
-PlaybackWorker::PlaybackWorker(const fmt::Recording& recording, PlaybackControl& control,
+PlaybackWorker::PlaybackWorker(const PlaybackSource& source, PlaybackControl& control,
                                PlaybackSink& sink, PlaybackClock& clock, PlaybackStart start)
-    : recording_(recording), control_(control), sink_(sink), clock_(clock), start_(start) {}
+    : source_(source), control_(control), sink_(sink), clock_(clock), start_(start) {}
 
 PlaybackWorker::~PlaybackWorker() {
     stopAndJoin();
@@ -28,15 +28,22 @@ void PlaybackWorker::join() {
 }
 
 void PlaybackWorker::run() {
-    platform::Bytes canvas = fmt::blankCanvas(recording_);
-    fmt::RecordStream stream(recording_);
-    fmt::RecordView record;
+    const fmt::Recording& recording = source_.recording();
     bool seek_mode = start_.seek_mode;
-    std::int32_t current_frame = 0;
+    // A seek goes on from the nearest checkpoint before its target: the same canvas as
+    // replaying from the first record, at a cost that does not grow with the target.
+    const std::shared_ptr<const Checkpoint> checkpoint =
+        seek_mode ? source_.checkpoints().nearestBefore(start_.seek_target) : nullptr;
+    platform::Bytes canvas = checkpoint ? checkpoint->canvas : fmt::blankCanvas(recording);
+    fmt::CheckedRecordReader reader(recording,
+                                    checkpoint ? checkpoint->next : fmt::RecordPosition{});
+    reader.setBlockDone([this](platform::ByteView stored) { source_.releaseBlock(stored); });
+    fmt::RecordView record;
+    std::int32_t current_frame = reader.recordsRead();
 
     for (;;) {
         if (control_.stopRequested()) return;
-        const fmt::Step step = stream.next(record);
+        const fmt::Step step = reader.next(record);
         if (step == fmt::Step::kEnd) break;
         if (step == fmt::Step::kDamaged) {
             sink_.damaged();
@@ -54,11 +61,11 @@ void PlaybackWorker::run() {
             const FrameWait wait = computeFrameWait(record.delay_ms, control_.speedCounter());
             frame_wait_ms = wait.wait_ms;
             wait_step_ms = kWaitStepMs;
-            ShownFrame frame{framePicture(canvas.data(), recording_.screen),
+            ShownFrame frame{framePicture(canvas.data(), recording.screen),
                              record.pointer_x,
                              record.pointer_y,
                              current_frame,
-                             recording_.trailer.frame_count,
+                             recording.trailer.frame_count,
                              wait.speed_factor,
                              seek_mode};
             if (seek_mode) {

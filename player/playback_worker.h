@@ -1,7 +1,9 @@
 // The playback worker: applies the records in order to its own rebuilt screen and shows each
-// frame at its time, or, in seek mode, applies the records up to the target without showing
-// them, shows the target and pauses itself. It runs on a std::thread, touches no widget and
-// never waits for the GUI thread: what it shows goes to a PlaybackSink, which hands it on.
+// frame at its time, or, in seek mode, starts from the nearest checkpoint before the target,
+// applies the records up to the target without showing them, shows the target and pauses
+// itself. It reads through a checking reader, so a damaged block ends playback before any of
+// it is shown. It runs on a std::thread, touches no widget and never waits for the GUI thread:
+// what it shows goes to a PlaybackSink, which hands it on.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 
 #include "player/frame_picture.h"
 #include "player/playback_control.h"
-#include "recording/format/recording_reader.h"
+#include "player/playback_source.h"
 
 namespace player {
 
@@ -39,9 +41,9 @@ struct PlaybackStart {
 
 class PlaybackWorker {
   public:
-    // The recording, control, sink and clock must outlive the worker.
-    PlaybackWorker(const recording::format::Recording& recording, PlaybackControl& control,
-                   PlaybackSink& sink, PlaybackClock& clock, PlaybackStart start);
+    // The source, control, sink and clock must outlive the worker.
+    PlaybackWorker(const PlaybackSource& source, PlaybackControl& control, PlaybackSink& sink,
+                   PlaybackClock& clock, PlaybackStart start);
     ~PlaybackWorker();  // asks to stop and waits for the end
     PlaybackWorker(const PlaybackWorker&) = delete;
     PlaybackWorker& operator=(const PlaybackWorker&) = delete;
@@ -57,7 +59,7 @@ class PlaybackWorker {
     // The frame wait after a record; false when a stop request ended it.
     bool waitFrame(std::int64_t tick_ms, std::int32_t frame_wait_ms, std::int32_t wait_step_ms);
 
-    const recording::format::Recording& recording_;
+    const PlaybackSource& source_;
     PlaybackControl& control_;
     PlaybackSink& sink_;
     PlaybackClock& clock_;

@@ -1,11 +1,5 @@
 #include "player/player_controller.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <optional>
-
 #include "player/ole_date_text.h"
 #include "player/playback_timing.h"
 
@@ -14,27 +8,6 @@ namespace player {
 namespace fmt = recording::format;
 
 namespace {
-
-// The whole file, or nullopt when it cannot be read.
-std::optional<platform::Bytes> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<platform::Bytes> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.emplace(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes->size()) {
-            const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (done != bytes->size()) bytes.reset();
-    }
-    ::close(fd);
-    return bytes;
-}
 
 std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -81,7 +54,7 @@ void PlayerController::startWorker(PlaybackStart start) {
     control_.resetForNewWorker();
     ++generation_;
     sink_ = std::make_unique<MailboxSink>(*this, generation_);
-    worker_ = std::make_unique<PlaybackWorker>(recording_, control_, *sink_, *clock_, start);
+    worker_ = std::make_unique<PlaybackWorker>(*source_, control_, *sink_, *clock_, start);
     worker_->start();
 }
 
@@ -110,29 +83,25 @@ void PlayerController::drainPlaybackUpdates() {
 }
 
 bool PlayerController::LoadRecording(const std::string& path) {
-    std::optional<platform::Bytes> bytes = readWholeFile(path);
     view_.setBusyPointer(true);
     view_.setFileNameText("文件名：" + baseName(path));
-
-    auto opened = bytes ? fmt::openRecording(*bytes)
-                        : fmt::OpenedRecording{fmt::ReadError::kNotARecording, {}};
-    // Every block and record is checked once here, so that a damaged file is refused before
-    // anything is shown (the worker checks again as it plays).
-    if (opened.error == fmt::ReadError::kNone)
-        opened.error = fmt::validateRecords(opened.recording);
+    // The file is mapped and its trailer and first block checked; the other blocks are checked
+    // in the background while it plays, and by the worker before it shows any of them.
+    PlaybackSource::Opened opened = PlaybackSource::open(path);
     view_.setBusyPointer(false);
-    if (opened.error != fmt::ReadError::kNone) {
-        const bool foreign = opened.error == fmt::ReadError::kNotARecording;
-        view_.messageBox(foreign ? kBadFileMessage : kDamagedFileMessage, MessageIcon::kStop, {});
+    if (opened.failure != OpenFailure::kNone) {
+        view_.messageBox(opened.failure == OpenFailure::kNotARecording    ? kBadFileMessage
+                         : opened.failure == OpenFailure::kScreenTooLarge ? kScreenTooLargeMessage
+                                                                          : kDamagedFileMessage,
+                         MessageIcon::kStop, {});
         endPlayer(1);
         return false;
     }
-    // The recording's views point into these bytes, which live as long as the controller.
-    file_bytes_ = std::move(*bytes);
-    recording_ = std::move(opened.recording);
+    source_ = std::move(opened.source);
+    const fmt::Recording& recording = source_->recording();
 
     view_.showMaximised();
-    frame_count_ = recording_.trailer.frame_count;
+    frame_count_ = recording.trailer.frame_count;
     view_.setSliderMaximum(frame_count_);
     player_playing_ = true;
     view_.setButtonEnabled(Button::kPlay, false);
@@ -142,8 +111,8 @@ bool PlayerController::LoadRecording(const std::string& path) {
     view_.setButtonEnabled(Button::kNext, false);
     current_frame_ = 0;
     control_.setSpeedCounter(1);
-    view_.setStatusText(2, "创建时间：" + oleDateText(recording_.trailer.finishing_time));
-    view_.setFramePanelSize(recording_.screen.width_px, recording_.screen.height_px);
+    view_.setStatusText(2, "创建时间：" + oleDateText(recording.trailer.finishing_time));
+    view_.setFramePanelSize(recording.screen.width_px, recording.screen.height_px);
     startWorker(PlaybackStart{});
     return true;
 }

@@ -19,6 +19,8 @@ namespace player {
 
 inline constexpr const char* kBadFileMessage = "错误的文件!";
 inline constexpr const char* kDamagedFileMessage = "录象文件已损坏!";
+// A recording whose screen is too large to be played within the player's memory limit.
+inline constexpr const char* kScreenTooLargeMessage = "录象画面太大，无法播放!";
 inline constexpr const char* kFinishedMessage = "播放完毕";
 inline constexpr const char* kFinishedTitle = "信息";
 inline constexpr int kFinishTimerIntervalMs = 10;
@@ -31,9 +33,10 @@ class PlayerController {
     PlayerController(const PlayerController&) = delete;
     PlayerController& operator=(const PlayerController&) = delete;
 
-    // LoadRecording: reads the file, shows the window and starts the worker. On a file that is
-    // no recording, or a damaged one, it says so, ends the player (exit code 1) and returns
-    // false.
+    // LoadRecording: maps the file, shows the window and starts the worker. On a file that is
+    // no recording, one damaged from its first block, or one whose screen is too large to play,
+    // it says so, ends the player (exit code 1) and returns false. Damage further on ends
+    // playback when the worker reaches it.
     bool LoadRecording(const std::string& path);
 
     // Handlers of the control panel, on the GUI thread.
@@ -78,8 +81,7 @@ class PlayerController {
     PlaybackClock* clock_;
     std::unique_ptr<PlaybackClock> own_clock_;
 
-    platform::Bytes file_bytes_;
-    recording::format::Recording recording_;
+    std::unique_ptr<PlaybackSource> source_;  // outlives every worker
     PlaybackControl control_;
     PlaybackMailbox mailbox_;
     std::unique_ptr<MailboxSink> sink_;

@@ -60,22 +60,15 @@ FileParts splitRecordingFile(ByteView file) {
     return parts;
 }
 
-OpenedRecording readDataPart(ByteView data) {
+namespace {
+
+// The trailer and the screen it describes; the blocks are left unsplit.
+OpenedRecording locateDataPart(ByteView data) {
     OpenedRecording opened;
     opened.error = ReadError::kDamaged;
     if (data.size() < kTrailerSize) return opened;
-    const ByteView region = data.first(data.size() - kTrailerSize);
     Recording& recording = opened.recording;
-
-    // Every block is followed by "||||||"; a block never contains '|' (block_codec.h), so the
-    // first separator after a block's start is the one that ends it.
-    for (std::size_t pos = 0; pos < region.size();) {
-        const std::size_t end = find(region, kBlockSeparatorText, pos);
-        if (end == std::string_view::npos || end == pos) return opened;
-        recording.blocks.push_back(region.subspan(pos, end - pos));
-        pos = end + kSeparatorSize;
-    }
-
+    recording.block_region = data.first(data.size() - kTrailerSize);
     recording.trailer = *decodeTrailer(data.last(kTrailerSize));
     const auto screen = screenLayoutOf(recording.trailer);
     if (!screen || recording.trailer.frame_count < 0) return opened;
@@ -85,10 +78,45 @@ OpenedRecording readDataPart(ByteView data) {
     return opened;
 }
 
+}  // namespace
+
+BlockFind findBlockAt(ByteView region, std::size_t offset, ByteView& block) {
+    if (offset >= region.size())
+        return offset == region.size() ? BlockFind::kEnd : BlockFind::kDamaged;
+    // Every block is followed by "||||||"; a block never contains '|' (block_codec.h), so the
+    // first separator after a block's start is the one that ends it.
+    const std::size_t end = find(region, kBlockSeparatorText, offset);
+    if (end == std::string_view::npos || end == offset) return BlockFind::kDamaged;
+    block = region.subspan(offset, end - offset);
+    return BlockFind::kFound;
+}
+
+OpenedRecording readDataPart(ByteView data) {
+    OpenedRecording opened = locateDataPart(data);
+    if (data.size() < kTrailerSize) return opened;
+    Recording& recording = opened.recording;
+    const ByteView region = recording.block_region;
+    ByteView block;
+    for (std::size_t pos = 0;;) {
+        const BlockFind found = findBlockAt(region, pos, block);
+        if (found == BlockFind::kEnd) break;
+        if (found == BlockFind::kDamaged) return OpenedRecording{ReadError::kDamaged, {}};
+        recording.blocks.push_back(block);
+        pos += block.size() + kSeparatorSize;
+    }
+    return opened;
+}
+
 OpenedRecording openRecording(ByteView file) {
     const FileParts parts = splitRecordingFile(file);
     if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
     return readDataPart(parts.data);
+}
+
+OpenedRecording locateRecording(ByteView file) {
+    const FileParts parts = splitRecordingFile(file);
+    if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
+    return locateDataPart(parts.data);
 }
 
 Step RecordCursor::next(RecordView& record) {

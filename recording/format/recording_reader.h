@@ -31,7 +31,11 @@ FileParts splitRecordingFile(ByteView file);
 
 // The recording as the player uses it: views into the file's bytes, which must outlive it.
 struct Recording {
-    std::vector<ByteView> blocks;  // escaped, compressed FrameBlocks in file order
+    // The frame blocks, each followed by "||||||": the data part without the trailer.
+    ByteView block_region;
+    // The escaped, compressed FrameBlocks in file order; empty after locateRecording, which
+    // leaves the blocks to be found as they are read (checked_records.h).
+    std::vector<ByteView> blocks;
     RecordingTrailer trailer;
     ScreenLayout screen;
     // Largest decompressed block accepted: what a recorder for this screen can write.
@@ -48,6 +52,16 @@ struct OpenedRecording {
 OpenedRecording openRecording(ByteView file);
 // The data part alone (blocks + trailer).
 OpenedRecording readDataPart(ByteView data);
+// As openRecording, but without splitting the blocks: its cost does not depend on the
+// recording's length (the player part is searched for the separator, the rest is found by
+// position).
+OpenedRecording locateRecording(ByteView file);
+
+// The block that starts at offset in a block region: kFound with its bytes (not counting the
+// "||||||" that ends it), kEnd at the region's end, kDamaged when no separator ends it or it
+// is empty.
+enum class BlockFind { kFound, kEnd, kDamaged };
+BlockFind findBlockAt(ByteView region, std::size_t offset, ByteView& block);
 
 // One record of a decompressed block, checked: its spans lie inside its block and inside the
 // screen's canvas.

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "recording/format/block_codec.h"
 #include "support/recording_fixtures.h"
 
 namespace {
@@ -82,13 +84,23 @@ class RecordingSink final : public PlaybackSink {
 
 // A recording of the frames of a 32 x 24 screen, in small blocks.
 struct Fixture {
-    explicit Fixture(int count) : Fixture(testing_support::movingSquareFrames(32, 24, count)) {}
-    explicit Fixture(const std::vector<testing_support::Frame>& frames) {
+    explicit Fixture(int count, PlaybackOptions options = {})
+        : Fixture(testing_support::movingSquareFrames(32, 24, count), std::move(options)) {}
+    explicit Fixture(const std::vector<testing_support::Frame>& frames,
+                     PlaybackOptions options = {}) {
         made = testing_support::recordFrames(32, 24, frames, 3'000);
-        file = testing_support::assemble(made, testing_support::fakePlayer());
+        open(testing_support::assemble(made, testing_support::fakePlayer()), std::move(options));
+    }
+    // Plays these bytes instead.
+    void open(Bytes bytes, PlaybackOptions options = {}) {
+        source.reset();
+        file = std::move(bytes);
         auto opened = fmt::openRecording(file);
         EXPECT_EQ(opened.error, fmt::ReadError::kNone);
         recording = opened.recording;
+        PlaybackSource::Opened playback = PlaybackSource::fromBytes(file, std::move(options));
+        EXPECT_EQ(playback.failure, OpenFailure::kNone);
+        source = std::move(playback.source);
     }
     FramePicture expectedPicture(std::int32_t frame) const {
         const auto canvas = fmt::rebuildScreen(recording, frame);
@@ -98,6 +110,7 @@ struct Fixture {
     testing_support::MadeRecording made;
     Bytes file;
     fmt::Recording recording;
+    std::unique_ptr<PlaybackSource> source;
     PlaybackControl control;
     VirtualClock clock;
     RecordingSink sink{clock};
@@ -132,7 +145,7 @@ TEST(PlaybackWorkerTest, FramesFollowAtTheirDelayForEachSpeed) {
         Fixture f(frames);
 
         f.control.setSpeedCounter(row.speed_counter);
-        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+        PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
         worker.run();
         const auto events = f.sink.events();
         const auto times = frameTimes(events);
@@ -147,7 +160,7 @@ TEST(PlaybackWorkerTest, FramesFollowAtTheirDelayForEachSpeed) {
 
 TEST(PlaybackWorkerTest, ShowsEveryFrameAsRecordedWithItsPointerAndNumber) {
     Fixture f(6);
-    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
     worker.run();
     const auto events = f.sink.events();
     ASSERT_EQ(events.size(), 7u);
@@ -168,7 +181,7 @@ TEST(PlaybackWorkerTest, PointerOnlyRecordRedrawsTheSameCanvasAsAFrame) {
     frames.back().pointer_x = 9;
     Fixture f(frames);
     ASSERT_EQ(f.made.frame_count, 3);
-    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
     worker.run();
     const auto events = f.sink.events();
     ASSERT_EQ(events.size(), 4u);
@@ -180,7 +193,7 @@ TEST(PlaybackWorkerTest, PointerOnlyRecordRedrawsTheSameCanvasAsAFrame) {
 TEST(PlaybackWorkerTest, SeekShowsTheTargetAsPlayingWouldAndPausesThere) {
     for (std::int32_t target : {1, 4, 6}) {
         Fixture f(6);
-        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, target});
+        PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, PlaybackStart{true, target});
         worker.start();
         ASSERT_TRUE(f.sink.waitForEvents(1));
         // Paused at the target: no further frame until resumed.
@@ -208,7 +221,7 @@ TEST(PlaybackWorkerTest, PausedWorkerShowsNoFurtherFrameUntilResumed) {
     f.sink.on_frame = [&](const ShownFrame& frame) {
         if (frame.current_frame == 2) f.control.pause();  // the user pauses on frame 2
     };
-    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+    PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
     worker.start();
     ASSERT_TRUE(f.sink.waitForEvents(2));
     ASSERT_TRUE(waitForGateStop(f.control));
@@ -228,7 +241,7 @@ TEST(PlaybackWorkerTest, StopRequestEndsWithoutFurtherFrameOrRunningOut) {
         f.sink.on_frame = [&](const ShownFrame& frame) {
             if (frame.current_frame == 3) f.control.requestStop();
         };
-        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
+        PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
         worker.run();
         const auto events = f.sink.events();
         ASSERT_EQ(events.size(), 3u);
@@ -237,7 +250,7 @@ TEST(PlaybackWorkerTest, StopRequestEndsWithoutFurtherFrameOrRunningOut) {
     {
         // A worker paused at a seek target ends on a stop request as well.
         Fixture f(6);
-        PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, PlaybackStart{true, 2});
+        PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, PlaybackStart{true, 2});
         worker.start();
         ASSERT_TRUE(waitForGateStop(f.control));
         worker.stopAndJoin();
@@ -245,21 +258,180 @@ TEST(PlaybackWorkerTest, StopRequestEndsWithoutFurtherFrameOrRunningOut) {
     }
 }
 
-TEST(PlaybackWorkerTest, DamagedBlockEndsPlaybackWithTheError) {
-    Fixture f(6);
-    ASSERT_GE(f.made.blocks.size(), 2u);
-    Bytes damaged = f.made.blocks[1];
-    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
-    auto blocks = f.made.blocks;
-    blocks[1] = damaged;
-    f.file = fmt::assembleRecording(testing_support::fakePlayer(), blocks, f.made.trailer);
-    f.recording = fmt::openRecording(f.file).recording;
-    PlaybackWorker worker(f.recording, f.control, f.sink, f.clock, {});
-    worker.run();
-    const auto events = f.sink.events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().kind, Event::kDamaged);
-    EXPECT_LT(events.size(), 7u);
+// Holds the background check before the records of one block until released.
+class CheckHold {
+  public:
+    explicit CheckHold(int block_index) : block_index_(block_index) {}
+    std::function<void(int)> hook() {
+        return [this](int index) {
+            std::unique_lock lock(mutex_);
+            if (index != block_index_) return;
+            reached_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        };
+    }
+    [[nodiscard]] bool waitUntilReached() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, kWaitLimit, [&] { return reached_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    int block_index_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// The frame a seek shows; the worker is then stopped.
+std::optional<ShownFrame> seekTo(Fixture& f, std::int32_t target) {
+    f.control.resetForNewWorker();
+    RecordingSink sink(f.clock);
+    PlaybackWorker worker(*f.source, f.control, sink, f.clock, PlaybackStart{true, target});
+    worker.start();
+    const bool shown = sink.waitForEvents(1);
+    worker.stopAndJoin();
+    if (!shown || sink.events().front().kind != Event::kFrame) return std::nullopt;
+    return sink.events().front().frame;
+}
+
+TEST(PlaybackWorkerTest, SeekingShowsExactlyTheFrameThatPlayingFromTheStartShows) {
+    constexpr int kFrames = 40;
+    struct Case {
+        const char* name;
+        std::optional<int> check_held_at_block;  // checkpoints only from the blocks before it
+    };
+    for (const Case c :
+         {Case{"all checkpoints laid", std::nullopt}, Case{"check still under way", 3}}) {
+        SCOPED_TRACE(c.name);
+        CheckHold hold(c.check_held_at_block.value_or(-1));
+        PlaybackOptions options;
+        options.checkpoint_spacing_bytes = 200;  // a few records apart, inside blocks too
+        options.checkpoint_capacity = 6;         // full long before the end: thinned out
+        options.before_block_check = hold.hook();
+        Fixture f(kFrames, options);
+        ASSERT_GE(f.made.blocks.size(), 6u);
+        if (c.check_held_at_block)
+            ASSERT_TRUE(hold.waitUntilReached());
+        else
+            ASSERT_EQ(f.source->waitForCheck(), CheckState::kGood);
+        ASSERT_GT(f.source->checkpoints().size(), 1u);
+
+        PlaybackWorker player(*f.source, f.control, f.sink, f.clock, {});
+        player.run();
+        const auto played = f.sink.events();
+        ASSERT_EQ(played.size(), static_cast<std::size_t>(kFrames + 1));
+
+        int from_checkpoint = 0;
+        for (std::int32_t target = 1; target <= kFrames; ++target) {
+            const ShownFrame& expected = played[static_cast<std::size_t>(target - 1)].frame;
+            const std::optional<ShownFrame> sought = seekTo(f, target);
+            ASSERT_TRUE(sought.has_value()) << "frame " << target;
+            EXPECT_EQ(sought->current_frame, target);
+            EXPECT_TRUE(sought->paused_at_target);
+            EXPECT_TRUE(sought->picture.samePixels(expected.picture)) << "frame " << target;
+            EXPECT_EQ(sought->cursor_x, expected.cursor_x) << "frame " << target;
+            EXPECT_EQ(sought->cursor_y, expected.cursor_y) << "frame " << target;
+            if (f.source->checkpoints().nearestBefore(target)) ++from_checkpoint;
+        }
+        EXPECT_GT(from_checkpoint, kFrames / 2);
+        hold.release();
+    }
+}
+
+std::int32_t recordsIn(const Bytes& raw_block) {
+    fmt::RecordCursor cursor(raw_block, std::size_t{1} << 20);
+    fmt::RecordView view;
+    std::int32_t records = 0;
+    while (cursor.next(view) == fmt::Step::kRecord) ++records;
+    return records;
+}
+
+TEST(PlaybackWorkerTest, DamageFoundLateEndsPlaybackAfterEveryGoodFrame) {
+    enum class Damage { kStoredBytes, kLastRecordOfBlock, kTrailerCountsMore, kTrailerCountsFewer };
+    struct Case {
+        const char* name;
+        Damage damage;
+        int block;  // the first block that cannot be played whole, from the end: 1 = the last
+    };
+    for (const Case c : {Case{"last block's bytes", Damage::kStoredBytes, 1},
+                         Case{"a middle block's last record", Damage::kLastRecordOfBlock, 3},
+                         Case{"trailer counts one more", Damage::kTrailerCountsMore, 0},
+                         Case{"trailer counts one fewer", Damage::kTrailerCountsFewer, 1}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f(30);
+        auto blocks = f.made.blocks;
+        ASSERT_GE(blocks.size(), 4u);
+        fmt::RecordingTrailer trailer = f.made.trailer;
+        const std::size_t damaged = blocks.size() - static_cast<std::size_t>(c.block);
+        switch (c.damage) {
+            case Damage::kStoredBytes: {
+                Bytes& block = blocks[damaged];
+                block[block.size() / 2] = block[block.size() / 2] == 'A' ? 'B' : 'A';
+                break;
+            }
+            case Damage::kLastRecordOfBlock: {
+                // The block still decompresses; its last record says it has a span it lacks.
+                Bytes raw = f.made.raw_blocks[damaged];
+                const Bytes header = {1, 0, 1, 0, 100, 0, 0, 0, 1, 0};
+                raw.insert(raw.end(), header.begin(), header.end());
+                blocks[damaged] = fmt::compressBlock(raw);
+                break;
+            }
+            case Damage::kTrailerCountsMore:
+                ++trailer.frame_count;
+                break;
+            case Damage::kTrailerCountsFewer:
+                --trailer.frame_count;
+                break;
+        }
+        // Every frame of the blocks before the first one that cannot be played whole.
+        std::int32_t good_frames = 0;
+        for (std::size_t b = 0; b < damaged; ++b) good_frames += recordsIn(f.made.raw_blocks[b]);
+        f.open(fmt::assembleRecording(testing_support::fakePlayer(), blocks, trailer));
+        EXPECT_EQ(f.source->waitForCheck(), CheckState::kDamaged);
+
+        PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
+        worker.run();
+        const auto events = f.sink.events();
+        ASSERT_EQ(events.size(), static_cast<std::size_t>(good_frames + 1));
+        for (std::int32_t k = 1; k <= good_frames; ++k) {
+            const ShownFrame& frame = events[static_cast<std::size_t>(k - 1)].frame;
+            EXPECT_EQ(frame.current_frame, k);
+            EXPECT_TRUE(frame.picture.samePixels(f.expectedPicture(k))) << k;
+        }
+        EXPECT_EQ(events.back().kind, Event::kDamaged);
+    }
+}
+
+TEST(PlaybackWorkerTest, FirstFrameShowsWhileTheLastBlockIsStillUnchecked) {
+    // The same frames make the same blocks: a first recording tells which block is the last.
+    const int last_block = static_cast<int>(Fixture(12).made.blocks.size()) - 1;
+    ASSERT_GE(last_block, 1);
+    CheckHold hold_last(last_block);
+    PlaybackOptions options;
+    options.before_block_check = hold_last.hook();
+    Fixture f(12, options);
+    ASSERT_TRUE(hold_last.waitUntilReached());
+
+    PlaybackWorker worker(*f.source, f.control, f.sink, f.clock, {});
+    f.sink.on_frame = [&](const ShownFrame&) { f.control.pause(); };
+    worker.start();
+    const bool shown = f.sink.waitForEvents(1);
+    const CheckState check_when_shown = f.source->checkState();
+    hold_last.release();
+    ASSERT_TRUE(shown) << "no first frame while the last block waits to be checked";
+    EXPECT_EQ(check_when_shown, CheckState::kRunning);
+    EXPECT_EQ(f.sink.events().front().frame.current_frame, 1);
+    EXPECT_TRUE(f.sink.events().front().frame.picture.samePixels(f.expectedPicture(1)));
+    EXPECT_EQ(f.source->waitForCheck(), CheckState::kGood);
+    worker.stopAndJoin();
 }
 
 }  // namespace
@@ -288,7 +460,7 @@ TEST(PlaybackWorkerRealTime, FramesAtOneXFollowAtLeastTheirIntervalApartOnTheSte
         std::lock_guard lock(mutex);
         shown.push_back(std::chrono::steady_clock::now());
     };
-    PlaybackWorker worker(f.recording, f.control, sink, clock, {});
+    PlaybackWorker worker(*f.source, f.control, sink, clock, {});
     worker.run();
     ASSERT_EQ(shown.size(), 4u);
     for (std::size_t i = 1; i < shown.size(); ++i) {

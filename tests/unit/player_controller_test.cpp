@@ -318,6 +318,9 @@ TEST_F(PlayerControllerTest, CloseButtonEndsThePlayerWhetherPlayingOrPaused) {
 TEST_F(PlayerControllerTest, ForeignAndDamagedFilesAreRefused) {
     Bytes damaged = file_bytes;
     damaged[testing_support::fakePlayer().size() + 20] ^= 0x08;
+    // A few bytes that declare a screen no memory limit holds.
+    fmt::RecordingTrailer huge;
+    platform::bmp::writeHeader(huge.screen_header.data(), 10922, 16000);
     struct Row {
         std::string file;
         const char* message;
@@ -327,6 +330,8 @@ TEST_F(PlayerControllerTest, ForeignAndDamagedFilesAreRefused) {
         {dir.filePath("missing.exe").toStdString(), "错误的文件!"},
         {dir.path().toStdString(), "错误的文件!"},  // a folder
         {writeFile("damaged.exe", damaged), "录象文件已损坏!"},
+        {writeFile("huge.exe", fmt::assembleRecording(testing_support::fakePlayer(), {}, huge)),
+         "录象画面太大，无法播放!"},
     };
     for (const Row& row : rows) {
         FakeView fresh;

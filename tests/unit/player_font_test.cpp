@@ -40,6 +40,7 @@ TEST(PlayerFont, ShownTextHoldsEveryTextThePlayerDraws) {
     const std::string shown = kShownText;
     for (const std::string& text :
          {std::string(player::kBadFileMessage), std::string(player::kDamagedFileMessage),
+          std::string(player::kScreenTooLargeMessage),
           std::string(player::kFinishedMessage), std::string(player::kFinishedTitle),
           player::seekMessage(player::SeekCheck::kZero),
           player::seekMessage(player::SeekCheck::kNegative),
