@@ -33,7 +33,7 @@ enum class OpenFailure {
 
 struct PlaybackOptions {
     // Record bytes walked between two checkpoints, at first (the store doubles it as it fills).
-    std::uint64_t checkpoint_spacing_bytes = std::uint64_t{8} << 20;
+    std::uint64_t checkpoint_spacing_bytes = std::uint64_t{32} << 20;
     // How many checkpoints; none given: what the memory budget holds for the screen.
     std::optional<std::size_t> checkpoint_capacity;
     // Runs on the check's thread before the records of each block are checked, with the
