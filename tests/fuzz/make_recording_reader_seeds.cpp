@@ -16,7 +16,8 @@ using platform::Bytes;
 using platform::ByteView;
 
 // The fuzz target's first byte picks the way in: 0 a whole file, 1 a data part, 2 the records
-// of one block over a small canvas, 3 one compressed block.
+// of one block over a small canvas, 3 one compressed block, 4 a whole file read block by
+// block as the player reads it.
 bool writeSeed(const std::string& path, std::uint8_t way, ByteView bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.put(static_cast<char>(way));
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
                          writeSeed(folder + "/file_many_blocks", 0, blocks_file) &&
                          writeSeed(folder + "/data_part", 1, parts.data) &&
                          writeSeed(folder + "/records", 2, records) &&
-                         writeSeed(folder + "/block", 3, one_block.blocks[0]);
+                         writeSeed(folder + "/block", 3, one_block.blocks[0]) &&
+                         writeSeed(folder + "/file_read_by_blocks", 4, blocks_file);
     return written ? 0 : 1;
 }

@@ -1,11 +1,17 @@
 // libFuzzer target for the recording reader: whatever the bytes, reading them must end in a
 // recording or an error, never in a read or write out of bounds.
 //   The first byte picks the way in: 0 a whole file, 1 a data part (blocks + trailer),
-//   2 the records of one decompressed block over a small canvas, 3 one compressed block.
+//   2 the records of one decompressed block over a small canvas, 3 one compressed block,
+//   4 a whole file as the player reads it: located, then block by block, and again from a
+//   position half way, which must give the same records as reading on.
 #include <cstddef>
 #include <cstdint>
 
+#include <cstdlib>
+#include <vector>
+
 #include "recording/format/block_codec.h"
+#include "recording/format/checked_records.h"
 #include "recording/format/recording_reader.h"
 
 namespace {
@@ -26,12 +32,42 @@ void walk(const fmt::Recording& recording) {
     }
 }
 
+// Header and spans of each record the checking reader gives from `from` on.
+std::vector<platform::Bytes> checkedRecords(const fmt::Recording& recording,
+                                            fmt::RecordPosition from,
+                                            std::vector<fmt::RecordPosition>* positions) {
+    std::vector<platform::Bytes> records;
+    fmt::CheckedRecordReader reader(recording, from);
+    fmt::RecordView record;
+    for (;;) {
+        if (positions) positions->push_back(reader.position());
+        if (reader.next(record) != fmt::Step::kRecord) break;
+        platform::Bytes bytes(record.spans.begin(), record.spans.end());
+        bytes.push_back(static_cast<std::uint8_t>(record.pointer_x));
+        records.push_back(std::move(bytes));
+    }
+    return records;
+}
+
+void walkChecked(platform::ByteView file) {
+    const auto opened = fmt::locateRecording(file);
+    if (opened.error != fmt::ReadError::kNone) return;
+    std::vector<fmt::RecordPosition> positions;
+    const auto records = checkedRecords(opened.recording, {}, &positions);
+    if (records.empty()) return;
+    const std::size_t half = records.size() / 2;
+    const auto rest = checkedRecords(opened.recording, positions[half], nullptr);
+    if (!std::equal(rest.begin(), rest.end(), records.begin() + static_cast<std::ptrdiff_t>(half),
+                    records.end()))
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const platform::ByteView input(data + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0: {
             const auto opened = fmt::openRecording(input);
             if (opened.error == fmt::ReadError::kNone) walk(opened.recording);
@@ -52,8 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fmt::applyRecord(record, canvas.data());
             break;
         }
-        default:
+        case 3:
             (void)fmt::decompressBlock(input, 1u << 24);
+            break;
+        default:
+            walkChecked(input);
     }
     return 0;
 }
