@@ -125,16 +125,12 @@ class SavingTest(E2ETestCase):
         self.assertEqual(saved_files(program.path(PICTURES)), [])
 
     def test_a_name_typed_without_extension_gets_the_chosen_filters(self):
+        screen = self.screen_before_start()
         program = self.program()
         window = program.start()
         qh_e2e.run("xdotool", "key", "F10")
-        time.sleep(1.5)
-        qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
-        qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
-        time.sleep(0.3)
-        for key in ("Right", "Down", "Return"):
-            qh_e2e.run("xdotool", "key", key)
-            time.sleep(0.2)
+        qh_e2e.wait_for_view(window, screen.crop((0, 0, 200, 100)), "the capture in the view")
+        qh_e2e.use_menu_bar(program.process.pid, window, ("Right", "Down", "Return"))
         dialog = qh_e2e.wait_for(lambda: qh_e2e.windows_named("保存抓屏图片"), timeout=10,
                                  what="the save dialog")[0]
         # The BMP filter is chosen as the dialog opens; the name is typed bare.
@@ -143,10 +139,7 @@ class SavingTest(E2ETestCase):
         qh_e2e.run("xdotool", "key", "ctrl+a")
         qh_e2e.run("xdotool", "type", "--delay", "20", typed)
         qh_e2e.run("xdotool", "key", "Return")
-        saved = qh_e2e.wait_for(lambda: os.path.exists(typed + ".bmp") and typed + ".bmp",
-                                timeout=15, what="the saved BMP")
-        with Image.open(saved) as picture:
-            self.assertEqual(picture.format, "BMP")
+        self.assertEqual(qh_e2e.wait_for_picture(typed + ".bmp"), "BMP")
         self.assertFalse(os.path.exists(typed))
         # No message box (it would carry the program's name alone as its title).
         boxes = [w for w in qh_e2e.windows_named("青禾影匠") if qh_e2e.window_title(w) == "青禾影匠"]
