@@ -4,7 +4,8 @@ only glibc and the X11 client libraries are installed:
   the recording starts) and it is stripped (no symbol table, no debug sections);
 - it needs only the allowed shared libraries, directly and through them (ldd), and has no
   RPATH or RUNPATH that could pull libraries from beside a recording;
-- no symbol it needs has a glibc version newer than GLIBC_2.35."""
+- no symbol it needs has a glibc version newer than GLIBC_2.35;
+- it stays small (every recording carries it): at most 1 MB."""
 import re
 import struct
 import subprocess
@@ -23,6 +24,7 @@ PULLED_IN = {
     "libbrotlicommon.so.1", "linux-vdso.so.1",
 }
 NEWEST_GLIBC = (2, 35)
+MAX_BYTES = 1_000_000
 
 
 def section_names(elf):
@@ -76,6 +78,8 @@ def main(path):
     unstripped = [n for n in names if n == ".symtab" or n.startswith(".debug")]
     if unstripped:
         problems.append("not stripped: " + ", ".join(unstripped))
+    if len(elf) > MAX_BYTES:
+        problems.append(f"{len(elf)} bytes, more than {MAX_BYTES}")
     dynamic, needed = dynamic_problems(path)
     problems += dynamic
     if problems:
