@@ -74,7 +74,7 @@ PartFile createPartFileBeside(const std::string& target) {
             return part;
         }
         // Locked before its first byte: a part file that is empty may still be on its way to
-        // its lock, so removeAbandonedPartFiles leaves empty ones alone. A file system without
+        // its lock, so tidyPartFiles leaves empty ones alone. A file system without
         // locks gets an unlocked part file.
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -125,15 +125,16 @@ bool holdsCompleteRecording(int fd) {
     return tail == std::string(fmt::kFileSeparatorText) + std::string(fmt::kArchiveText);
 }
 
-int removeAbandonedPartFiles(const std::string& folder) {
+PartFileSweep tidyPartFiles(const std::string& folder) {
+    PartFileSweep sweep;
     const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_fd < 0) return 0;
+    if (dir_fd < 0) return sweep;
     DIR* dir = ::fdopendir(dir_fd);
     if (!dir) {
         ::close(dir_fd);
-        return 0;
+        return sweep;
     }
-    int removed = 0;
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (!isPartFileName(name)) continue;
@@ -144,19 +145,28 @@ int removeAbandonedPartFiles(const std::string& folder) {
         struct stat status {};
         const bool ours = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
                           status.st_uid == ::geteuid() && status.st_size > 0;
-        // The lock is free only when no recorder has the file open.
-        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && !holdsCompleteRecording(fd)) {
-            // Still the file that was checked under that name (not one put there since).
-            struct stat named {};
-            if (::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                named.st_dev == status.st_dev && named.st_ino == status.st_ino &&
-                ::unlinkat(dir_fd, name.c_str(), 0) == 0)
-                ++removed;
+        struct stat named {};
+        // The lock is free only when no recorder has the file open; and the name must still
+        // be the file that was checked (not one put there since).
+        if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
+            if (holdsCompleteRecording(fd)) {
+                // ".NAME.XXXXXXXX.part" was written for "NAME".
+                const std::string target =
+                    prefix + name.substr(1, name.size() - 2 - kRandomDigits - kPartSuffix.size());
+                std::string ignored;
+                if (renameNoReplace(prefix + name, target) == 0 ||
+                    moveToFreeName(prefix + name, target, ignored) == 0)
+                    ++sweep.restored;
+            } else if (::unlinkat(dir_fd, name.c_str(), 0) == 0) {
+                ++sweep.removed;
+            }
         }
         ::close(fd);
     }
     ::closedir(dir);
-    return removed;
+    return sweep;
 }
 
 int moveToFreeName(const std::string& part_path, const std::string& target,

@@ -30,13 +30,21 @@ bool namesPartFile(const PartFile& part);
 bool isPartFileName(std::string_view name);
 
 // True when the file ends with the end of a complete recording (the archive part): such a
-// part file is a finished recording that could not be given its name, and is kept.
+// part file is a finished recording that did not get its name.
 bool holdsCompleteRecording(int fd);
 
-// Removes the part files in folder that a killed recorder left: regular files of ours named
-// as above, not empty, not locked and not holding a complete recording. Links, other users'
-// files and files another recorder is writing stay. Returns how many were removed.
-int removeAbandonedPartFiles(const std::string& folder);
+struct PartFileSweep {
+    int removed = 0;   // unfinished recordings of killed recorders
+    int restored = 0;  // finished recordings given their name (or a free one)
+};
+
+// Tidies the part files in folder that no recorder has open any more: regular files of ours
+// named as above, not empty and not locked. An unfinished one (a killed recorder's) is
+// removed; a finished one that could not be given its name (its recorder was killed just
+// before, or its folder took no name then) is given that name now, or a free one beside it,
+// never replacing a file. Links, other users' files, empty files (maybe on their way to
+// their lock) and files another recorder is writing stay as they are.
+PartFileSweep tidyPartFiles(const std::string& folder);
 
 // Gives the complete file at part_path a name that no file has yet: target itself, then
 // "NAME(1).exe", "NAME(2).exe", ... It never replaces a file. On success final_path is the

@@ -42,9 +42,9 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
       recording_icon_(platform::ownIcon(QStringLiteral(":/icons/recording.png"))) {
     connect(&indicator_timer_, &QTimer::timeout, this, &RecorderControl::BlinkRecordingIcon);
     connect(&recorder_, &Recorder::recordingEnded, this, &RecorderControl::onRecordingEnded);
-    // Part files that a killed recorder left behind; those of a recorder still at work are
-    // locked and stay.
-    removeAbandonedPartFiles(QFile::encodeName(recordingFolder()).toStdString());
+    // Part files that a killed recorder left behind: unfinished ones go, finished ones get
+    // their names. Those of a recorder still at work are locked and stay.
+    tidyPartFiles(QFile::encodeName(recordingFolder()).toStdString());
 }
 
 QString RecorderControl::recordingFolder() const {

@@ -1,6 +1,6 @@
 """How a recording ends when the program does not end by its menu: SIGTERM and the loss of the
 X server finish the file as the menu's exit does; a recording killed outright leaves its
-hidden part file, which the next start removes (and nothing else)."""
+hidden part file, which the next start removes (a finished one it names instead)."""
 import fcntl
 import os
 import signal
@@ -117,8 +117,9 @@ class RecordingEndsTest(E2ETestCase):
         folder = program.path(RECORDINGS)
         self.assertIn(killed, part_files(folder))
 
-        # What the next start must leave: a part file another recorder holds locked, and one
-        # that holds a finished recording which could not be given its name.
+        # What the next start must leave: a part file another recorder holds locked; and what
+        # it must name: one that holds a finished recording whose recorder was killed before
+        # it could give it its name.
         with open(os.path.join(folder, ".busy.exe.0123abcd.part"), "wb") as busy:
             busy.write(b"being written")
             busy.flush()
@@ -129,7 +130,9 @@ class RecordingEndsTest(E2ETestCase):
             program.start()
             qh_e2e.wait_for(lambda: killed not in part_files(folder), timeout=10,
                             what="the killed recording's part file to go")
-            self.assertEqual(part_files(folder), [".busy.exe.0123abcd.part", ".done.exe.4567cdef.part"])
+            self.assertEqual(part_files(folder), [".busy.exe.0123abcd.part"])
+            with open(os.path.join(folder, "done.exe"), "rb") as done:
+                self.assertEqual(done.read(), b"a whole recording" + ARCHIVE_END)
 
 
 if __name__ == "__main__":

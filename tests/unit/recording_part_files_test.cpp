@@ -1,6 +1,6 @@
 // The recording's part file: written through the descriptor it was created with, never lost
 // once complete (a free name, or its own name, when the chosen one cannot be taken), and
-// removed at the next start only when a killed recorder left it.
+// tidied at the next start only when no recorder has it open any more.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -215,12 +215,15 @@ TEST_F(RecordingPartFilesTest, AFolderMadeReadOnlyDuringTheRecordingKeepsItUnder
     EXPECT_TRUE(recording::isPartFileName(kept.fileName().toStdString()));
     EXPECT_TRUE(isCompleteRecording(run.result.path));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
-    // The next start's clean-up keeps it: it is a finished recording.
-    EXPECT_EQ(recording::removeAbandonedPartFiles(folder), 0);
-    EXPECT_TRUE(kept.exists());
+    // Once the folder takes names again, the next start gives it its name.
+    const recording::PartFileSweep sweep = recording::tidyPartFiles(folder);
+    EXPECT_EQ(sweep.removed, 0);
+    EXPECT_EQ(sweep.restored, 1);
+    EXPECT_FALSE(QFileInfo::exists(kept.filePath()));
+    EXPECT_TRUE(isCompleteRecording(target));
 }
 
-TEST_F(RecordingPartFilesTest, OnlyPartFilesThatAKilledRecorderLeftAreRemoved) {
+TEST_F(RecordingPartFilesTest, PartFilesThatKilledRecordersLeftAreRemovedOrNamed) {
     const std::string target = path("录象.exe");
     const auto part_with = [&](const std::string& bytes, bool keep_open) {
         recording::PartFile part = recording::createPartFileBeside(target);
@@ -248,10 +251,18 @@ TEST_F(RecordingPartFilesTest, OnlyPartFilesThatAKilledRecorderLeftAreRemoved) {
     for (const char* other_name : {".x.exe.ABCDEF01.part", ".x.exe.abcdef0.part", "x.exe.part"})
         writeFile(path(other_name), "not ours by its name");
 
-    EXPECT_EQ(recording::removeAbandonedPartFiles(local(dir.path())), 1);
+    writeFile(target, "an older recording under the name");
+    const recording::PartFileSweep sweep = recording::tidyPartFiles(local(dir.path()));
+    EXPECT_EQ(sweep.removed, 1);
+    EXPECT_EQ(sweep.restored, 1);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(abandoned.path)));
+    // The finished one gets a free name beside the taken one.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(complete.path)));
+    EXPECT_EQ(readAll(target), "an older recording under the name");
+    EXPECT_EQ(readAll(path("录象(1).exe")),
+              std::string("...") + fmt::kFileSeparatorText + std::string(fmt::kArchiveText));
     for (const std::string& stays :
-         {being_written.path, just_created.path, complete.path, fifo,
+         {being_written.path, just_created.path, fifo,
           path(".folder.exe.12345678.part"), path(".x.exe.ABCDEF01.part"),
           path(".x.exe.abcdef0.part"), path("x.exe.part")})
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(stays))) << stays;
