@@ -3,6 +3,7 @@ saving as through the real save dialog with a name typed by the user."""
 import os
 import shutil
 import tempfile
+import time
 
 from PIL import Image
 
