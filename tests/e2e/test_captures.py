@@ -2,6 +2,7 @@
 the menu as a user drives them, and judged by the pixels the view then shows on the screen."""
 import os
 import re
+import select
 import subprocess
 
 from PIL import Image, ImageChops
@@ -76,7 +77,8 @@ class PatternWindow:
         self.process = subprocess.Popen(
             [os.path.join(qh_e2e.BIN_DIR, "qh-pattern-window"), str(x), str(y), str(width),
              str(height), str(seed)], stdout=subprocess.PIPE, text=True)
-        assert self.process.stdout.readline().strip() == "ready"
+        shown, _, _ = select.select([self.process.stdout], [], [], 10)
+        assert shown and self.process.stdout.readline().strip() == "ready", "no pattern window"
 
     def image(self):
         return pattern_image(self.rect[2], self.rect[3], self.seed)
