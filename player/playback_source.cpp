@@ -1,5 +1,7 @@
 #include "player/playback_source.h"
 
+#include <utility>
+
 #include "player/playback_budget.h"
 #include "recording/format/checked_records.h"
 
@@ -77,14 +79,18 @@ void PlaybackSource::endCheck(CheckState state) {
 }
 
 // Walks every record as playing from the first frame would, and leaves checkpoints behind.
+// A replay's cost is the record bytes it walks plus a fixed cost per block it opens (a
+// decompression of its own), so a crafted file of many tiny blocks is spaced as densely.
 void PlaybackSource::runCheck() {
     platform::Bytes canvas = fmt::blankCanvas(recording_);
     fmt::CheckedRecordReader reader(recording_);
     int block_index = 0;
+    std::size_t block_cost_bytes = 0;
     reader.setBlockDone([&](platform::ByteView stored) {
         releaseBlock(stored);
         if (before_block_check_) before_block_check_(block_index);
         ++block_index;
+        block_cost_bytes += kBlockReplayCostBytes;
     });
     fmt::RecordView record;
     for (;;) {
@@ -93,8 +99,10 @@ void PlaybackSource::runCheck() {
         if (step == fmt::Step::kEnd) return endCheck(CheckState::kGood);
         if (step == fmt::Step::kDamaged) return endCheck(CheckState::kDamaged);
         fmt::applyRecord(record, canvas.data());
-        checkpoints_.afterRecord(reader.position(), fmt::kRecordHeaderSize + record.spans.size(),
-                                 canvas);
+        checkpoints_.afterRecord(
+            reader.position(),
+            std::exchange(block_cost_bytes, 0) + fmt::kRecordHeaderSize + record.spans.size(),
+            canvas);
     }
 }
 

@@ -31,6 +31,9 @@ enum class OpenFailure {
     kScreenTooLarge,  // its screen cannot be played within the memory limit
 };
 
+// What opening one more block costs a replay, counted as record bytes walked.
+inline constexpr std::size_t kBlockReplayCostBytes = 64 << 10;
+
 struct PlaybackOptions {
     // Record bytes walked between two checkpoints, at first (the store doubles it as it fills).
     std::uint64_t checkpoint_spacing_bytes = std::uint64_t{32} << 20;

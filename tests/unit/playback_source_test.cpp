@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "player/playback_budget.h"
+#include "recording/format/block_codec.h"
 #include "support/recording_fixtures.h"
 
 namespace {
@@ -69,6 +70,28 @@ TEST(PlaybackSourceTest, TellsForeignDamagedAndUnplayableFilesApart) {
     }
     EXPECT_EQ(PlaybackSource::open("/nonexistent/recording.exe").failure,
               OpenFailure::kNotARecording);
+}
+
+TEST(PlaybackSourceTest, ManyTinyBlocksAreSpacedByTheBlocksOpenedAsWellAsTheBytes) {
+    // Pointer-only records, one block each: a few bytes of records, hundreds of blocks.
+    std::vector<Bytes> blocks;
+    for (std::int16_t x = 1; x <= 400; ++x)
+        blocks.push_back(fmt::compressBlock(fmt::encodeRecord({x, 0, 100, {}})));
+    fmt::RecordingTrailer trailer;
+    trailer.frame_count = 400;
+    platform::bmp::writeHeader(trailer.screen_header.data(), 8, 4);
+    const Bytes file = fmt::assembleRecording(testing_support::fakePlayer(), blocks, trailer);
+    PlaybackOptions options;
+    options.checkpoint_spacing_bytes = 10 * kBlockReplayCostBytes;
+    options.checkpoint_capacity = 1000;
+    const PlaybackSource::Opened opened = PlaybackSource::fromBytes(file, options);
+    ASSERT_EQ(opened.failure, OpenFailure::kNone);
+    ASSERT_EQ(opened.source->waitForCheck(), CheckState::kGood);
+    // A checkpoint every ten blocks: a seek opens at most ten.
+    EXPECT_EQ(opened.source->checkpoints().size(), 40u);
+    const auto last = opened.source->checkpoints().nearestBefore(400);
+    ASSERT_NE(last, nullptr);
+    EXPECT_GE(last->next.records_before, 390);
 }
 
 Bytes canvasOf(std::uint8_t value) {
