@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <chrono>
 #include <future>
 
 #include "recording/format/records.h"
@@ -70,7 +71,9 @@ TEST_F(RecorderTest, AStopWakesTheWaitingWorkerWhichFinishesItsFileBehindTheBusy
     });
     ASSERT_EQ(recorder.LaunchRecorder(path("a.exe")), std::nullopt);
     EXPECT_TRUE(recorder.isWorkerRunning());
-    both_passes_done.get_future().wait();  // the worker now waits for the stop
+    // The worker now waits for the stop.
+    ASSERT_EQ(both_passes_done.get_future().wait_for(std::chrono::seconds(10)),
+              std::future_status::ready);
 
     recorder.RequestRecorderStop();
     const auto ended = testing_support::waitForRecordingEnd(recorder);

@@ -268,7 +268,8 @@ class CheckHold {
             if (index != block_index_) return;
             reached_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [&] { return released_; });
+            // Let go after the limit too, so that a test that failed first cannot hang here.
+            changed_.wait_for(lock, kWaitLimit, [&] { return released_; });
         };
     }
     [[nodiscard]] bool waitUntilReached() {
