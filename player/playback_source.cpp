@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "player/playback_budget.h"
 #include "recording/format/checked_records.h"
+#include "recording/format/playback_memory.h"
 
 namespace player {
 
@@ -26,8 +26,8 @@ PlaybackSource::Opened PlaybackSource::openBytes(std::optional<fmt::MappedFile> 
     fmt::OpenedRecording opened = fmt::locateRecording(bytes);
     if (opened.error == fmt::ReadError::kNotARecording) return {OpenFailure::kNotARecording, {}};
     if (opened.error != fmt::ReadError::kNone) return {OpenFailure::kDamaged, {}};
-    const PlaybackMemory memory =
-        planPlaybackMemory(opened.recording.screen, opened.recording.max_block_bytes);
+    const fmt::PlaybackMemory memory =
+        fmt::planPlaybackMemory(opened.recording.screen, opened.recording.max_block_bytes);
     if (!memory.fits) return {OpenFailure::kScreenTooLarge, {}};
     // The first block is checked before anything is shown, so a file damaged from its start
     // is refused as a whole; the cost is one block, whatever the recording's length.

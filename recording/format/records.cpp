@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/bmp.h"
+#include "recording/format/frame_buffer.h"
+#include "recording/format/playback_memory.h"
 
 namespace recording::format {
 
@@ -89,7 +91,10 @@ std::optional<ScreenLayout> screenLayoutOf(const RecordingTrailer& trailer) {
 bool isRecordableScreen(std::int32_t width_px, std::int32_t height_px) {
     if (width_px < 1 || height_px < 1) return false;
     if (width_px > kMaxScreenWidthPx || height_px > kMaxScreenHeightPx) return false;
-    return layoutFor(width_px, height_px).canvas_bytes <= kMaxCanvasBytes;
+    if (layoutFor(width_px, height_px).canvas_bytes > kMaxCanvasBytes) return false;
+    return planPlaybackMemory(layoutFor(width_px, height_px),
+                              frameBufferCapacity(width_px, height_px))
+        .fits;
 }
 
 std::size_t largestRecordSize(std::int32_t width_px, std::int32_t height_px) {

@@ -64,7 +64,7 @@ ScreenLayout layoutFor(std::int32_t width_px, std::int32_t height_px);
 std::optional<ScreenLayout> screenLayoutOf(const RecordingTrailer& trailer);
 
 // Whether the recorder can store this screen: every field of its records fits, and the
-// player will accept its canvas.
+// player will play it within its memory limit (playback_memory.h).
 bool isRecordableScreen(std::int32_t width_px, std::int32_t height_px);
 
 // The largest record a W x H screen can make: every row changed from its first to its last

@@ -276,6 +276,9 @@ TEST(FrameBufferTest, RecordableScreens) {
     EXPECT_FALSE(fmt::isRecordableScreen(10923, 100));  // a row's span length exceeds int16
     EXPECT_FALSE(fmt::isRecordableScreen(0, 100));
     EXPECT_FALSE(fmt::isRecordableScreen(10000, 30000));  // larger than the player accepts
+    // Within the fields and the reader's limit, but more than the player can play within its
+    // memory limit: a recording of it could never be played.
+    EXPECT_FALSE(fmt::isRecordableScreen(10922, 6000));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "player/playback_budget.h"
 #include "recording/format/block_codec.h"
+#include "recording/format/playback_memory.h"
 #include "support/recording_fixtures.h"
 
 namespace {
@@ -23,13 +23,13 @@ TEST(PlaybackMemoryTest, ScreensTheLimitCanHoldAndThoseItCannot) {
     for (const Row row : {Row{1920, 1080, true, 25}, Row{3840, 2160, true, 7},
                           Row{7680, 4320, true, 1}, Row{10922, 16000, false, 0}}) {
         const auto screen = fmt::layoutFor(row.width_px, row.height_px);
-        const PlaybackMemory memory =
-            planPlaybackMemory(screen, fmt::frameBufferCapacity(row.width_px, row.height_px));
+        const fmt::PlaybackMemory memory =
+            fmt::planPlaybackMemory(screen, fmt::frameBufferCapacity(row.width_px, row.height_px));
         EXPECT_EQ(memory.fits, row.fits) << row.width_px << "x" << row.height_px;
         EXPECT_GE(memory.checkpoint_count, row.min_checkpoints) << row.width_px;
         if (memory.fits) {
             EXPECT_LE(memory.fixed_bytes + memory.checkpoint_count * screen.canvas_bytes,
-                      kPlaybackMemoryLimitBytes);
+                      fmt::kPlaybackMemoryLimitBytes);
         }
     }
 }

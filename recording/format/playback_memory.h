@@ -1,14 +1,15 @@
 // How much memory playing a recording may take: what playing its screen needs whatever the
-// recording's length, and a share for checkpoints. A screen whose needs alone exceed the limit
-// is not played (the player says kScreenTooLargeMessage) rather than risking an abort midway:
-// a recording declares its screen size, and a small file may declare a huge screen.
+// recording's length, and a share for the player's checkpoints. A screen whose needs alone
+// exceed the limit is not played (the player says so) rather than risking an abort midway: a
+// recording declares its screen size, and a small file may declare a huge screen. The recorder
+// records only screens that fit (isRecordableScreen).
 #pragma once
 
 #include <cstddef>
 
 #include "recording/format/records.h"
 
-namespace player {
+namespace recording::format {
 
 // Everything the playback of one recording holds (an 8K screen fits).
 inline constexpr std::size_t kPlaybackMemoryLimitBytes = std::size_t{1} << 30;
@@ -24,9 +25,8 @@ struct PlaybackMemory {
 // Playing needs the worker's canvas, the checker's, one more for a checkpoint a seek holds
 // while the store drops it, a picture being shown and one being made (3 bytes a pixel), and one
 // decompressed block each for the worker and the checker.
-PlaybackMemory planPlaybackMemory(const recording::format::ScreenLayout& screen,
-                                  std::size_t max_block_bytes,
+PlaybackMemory planPlaybackMemory(const ScreenLayout& screen, std::size_t max_block_bytes,
                                   std::size_t limit_bytes = kPlaybackMemoryLimitBytes,
                                   std::size_t checkpoint_budget_bytes = kCheckpointBudgetBytes);
 
-}  // namespace player
+}  // namespace recording::format

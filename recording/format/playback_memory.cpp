@@ -1,12 +1,11 @@
-#include "player/playback_budget.h"
+#include "recording/format/playback_memory.h"
 
 #include <algorithm>
 
-namespace player {
+namespace recording::format {
 
-PlaybackMemory planPlaybackMemory(const recording::format::ScreenLayout& screen,
-                                  std::size_t max_block_bytes, std::size_t limit_bytes,
-                                  std::size_t checkpoint_budget_bytes) {
+PlaybackMemory planPlaybackMemory(const ScreenLayout& screen, std::size_t max_block_bytes,
+                                  std::size_t limit_bytes, std::size_t checkpoint_budget_bytes) {
     const std::size_t picture_bytes =
         static_cast<std::size_t>(screen.width_px) * static_cast<std::size_t>(screen.height_px) * 3;
     PlaybackMemory memory;
@@ -19,4 +18,4 @@ PlaybackMemory planPlaybackMemory(const recording::format::ScreenLayout& screen,
     return memory;
 }
 
-}  // namespace player
+}  // namespace recording::format
