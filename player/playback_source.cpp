@@ -23,7 +23,11 @@ PlaybackSource::Opened PlaybackSource::fromBytes(platform::ByteView file, Playba
 PlaybackSource::Opened PlaybackSource::openBytes(std::optional<fmt::MappedFile> file,
                                                  platform::ByteView bytes,
                                                  PlaybackOptions options) {
-    fmt::OpenedRecording opened = fmt::locateRecording(bytes);
+    // A file that is no recording may be searched through for the separators: the pages
+    // searched leave memory as the search goes on.
+    fmt::OpenedRecording opened = fmt::locateRecording(bytes, [&file](platform::ByteView passed) {
+        if (file) file->release(passed);
+    });
     if (opened.error == fmt::ReadError::kNotARecording) return {OpenFailure::kNotARecording, {}};
     if (opened.error != fmt::ReadError::kNone) return {OpenFailure::kDamaged, {}};
     const fmt::PlaybackMemory memory =

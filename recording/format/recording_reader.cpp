@@ -29,6 +29,23 @@ std::size_t find(ByteView haystack, const char* needle, std::size_t from) {
     return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - haystack.data());
 }
 
+// As find, but over stretches of kSearchStretchBytes, each handed to `passed` once the search
+// has gone past it (a caller reading a mapping lets its pages go).
+constexpr std::size_t kSearchStretchBytes = std::size_t{64} << 20;
+std::size_t findPassing(ByteView haystack, const char* needle, std::size_t from,
+                        const std::function<void(ByteView)>& passed) {
+    if (!passed) return find(haystack, needle, from);
+    for (std::size_t start = from; start < haystack.size(); start += kSearchStretchBytes) {
+        // The stretch and the few bytes a separator beginning in it may run into.
+        const std::size_t length =
+            std::min(haystack.size() - start, kSearchStretchBytes + kSeparatorSize - 1);
+        const std::size_t hit = find(haystack.first(start + length), needle, start);
+        if (hit != std::string_view::npos) return hit;
+        passed(haystack.subspan(start, std::min(length, kSearchStretchBytes)));
+    }
+    return std::string_view::npos;
+}
+
 bool endsWith(ByteView bytes, ByteView tail) {
     return bytes.size() >= tail.size() &&
            std::equal(tail.begin(), tail.end(),
@@ -37,21 +54,23 @@ bool endsWith(ByteView bytes, ByteView tail) {
 
 }  // namespace
 
-FileParts splitRecordingFile(ByteView file) {
+FileParts splitRecordingFile(ByteView file, const std::function<void(ByteView)>& passed) {
     FileParts parts;
     parts.error = ReadError::kNotARecording;
-    const std::size_t player_marker = find(file, kFileSeparatorText, 0);
-    if (player_marker == std::string_view::npos) return parts;
-    const std::size_t data_separator =
-        find(file, kFileSeparatorText, player_marker + kSeparatorSize);
-    if (data_separator == std::string_view::npos) return parts;
-
+    // The fixed ending first: a file that is no recording is told without a search.
     const ByteView archive = asBytes(kArchiveText);
     const std::size_t tail_size = kSeparatorSize + archive.size();
-    const std::size_t data_start = data_separator + kSeparatorSize;
-    if (file.size() < data_start + tail_size || !endsWith(file, archive) ||
+    if (file.size() < tail_size || !endsWith(file, archive) ||
         find(file, kFileSeparatorText, file.size() - tail_size) != file.size() - tail_size)
         return parts;
+
+    const std::size_t player_marker = findPassing(file, kFileSeparatorText, 0, passed);
+    if (player_marker == std::string_view::npos) return parts;
+    const std::size_t data_separator =
+        findPassing(file, kFileSeparatorText, player_marker + kSeparatorSize, passed);
+    if (data_separator == std::string_view::npos) return parts;
+    const std::size_t data_start = data_separator + kSeparatorSize;
+    if (file.size() < data_start + tail_size) return parts;
 
     parts.error = ReadError::kNone;
     parts.player = file.first(data_separator);
@@ -113,8 +132,8 @@ OpenedRecording openRecording(ByteView file) {
     return readDataPart(parts.data);
 }
 
-OpenedRecording locateRecording(ByteView file) {
-    const FileParts parts = splitRecordingFile(file);
+OpenedRecording locateRecording(ByteView file, const std::function<void(ByteView)>& passed) {
+    const FileParts parts = splitRecordingFile(file, passed);
     if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
     return locateDataPart(parts.data);
 }

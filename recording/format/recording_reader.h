@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "recording/format/records.h"
@@ -27,7 +28,9 @@ struct FileParts {
 // The data part lies between the separator that follows the player (the second occurrence of
 // "@#$@#$": the player holds the first) and the separator before the archive, which the file's
 // fixed ending locates. The trailer is thus found whatever bytes it holds.
-FileParts splitRecordingFile(ByteView file);
+// `passed`, when given, receives each stretch of the file that the search for the separators
+// has gone past.
+FileParts splitRecordingFile(ByteView file, const std::function<void(ByteView)>& passed = {});
 
 // The recording as the player uses it: views into the file's bytes, which must outlive it.
 struct Recording {
@@ -55,7 +58,7 @@ OpenedRecording readDataPart(ByteView data);
 // As openRecording, but without splitting the blocks: its cost does not depend on the
 // recording's length (the player part is searched for the separator, the rest is found by
 // position).
-OpenedRecording locateRecording(ByteView file);
+OpenedRecording locateRecording(ByteView file, const std::function<void(ByteView)>& passed = {});
 
 // The block that starts at offset in a block region: kFound with its bytes (not counting the
 // "||||||" that ends it), kEnd at the region's end, kDamaged when no separator ends it or it
