@@ -46,6 +46,12 @@ class ScreenSource {
         (void)window;
         return false;
     }
+    // Whether the window manager shows our top-level window on the screen in the normal state
+    // (viewable, not iconic); false where the platform cannot tell.
+    virtual bool isWindowShownNormally(WindowHandle window) {
+        (void)window;
+        return false;
+    }
     // Makes the next show of a hidden top-level window bring it up in the normal state. A
     // window the program minimised and the window manager restored would otherwise come back
     // minimised: the window's hint for its next show still says so.
@@ -75,6 +81,8 @@ class FakeScreenSource final : public ScreenSource {
     }
     void setWindowMinimized(bool minimized) { window_minimized_ = minimized; }
     bool isWindowMinimized(WindowHandle) override { return window_minimized_; }
+    void setWindowShownNormally(bool shown) { window_shown_normally_ = shown; }
+    bool isWindowShownNormally(WindowHandle) override { return window_shown_normally_; }
 
   private:
     QImage screen_;
@@ -84,6 +92,7 @@ class FakeScreenSource final : public ScreenSource {
     int sync_count_ = 0;
     std::vector<WindowHandle> hidden_waits_;
     bool window_minimized_ = false;
+    bool window_shown_normally_ = false;
 };
 
 // The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the

@@ -134,7 +134,16 @@ void MainWindow::OnMainWindowActivated() {
     // A running recording ends when the main window comes back. A minimised window is not
     // back: its activation is the late one of the closed save dialog, arriving after the
     // start of the recording has minimised the window.
-    if (!isMinimized()) callSupplied(operations_.StopRecording);
+    if (isMinimized()) {
+        // Restored by the window manager soon after it was minimised, the window can stay
+        // minimised for Qt (it reads the window manager's state when told of a change, and by
+        // then the state has changed again), so the window manager's word decides, and Qt's
+        // state is brought back in line: a later minimise would otherwise do nothing.
+        platform::ScreenSource* screen = platform::services().screen;
+        if (!screen || !screen->isWindowShownNormally(native_handle_)) return;
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    callSupplied(operations_.StopRecording);
 }
 
 void MainWindow::releaseWindowResources() {

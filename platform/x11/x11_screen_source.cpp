@@ -205,6 +205,11 @@ bool X11ScreenSource::isWindowMinimized(WindowHandle window) {
     return connection_ && windows_.isIconic(static_cast<xcb_window_t>(window));
 }
 
+bool X11ScreenSource::isWindowShownNormally(WindowHandle window) {
+    const auto client = static_cast<xcb_window_t>(window);
+    return connection_ && windows_.isViewable(client) && !windows_.isIconic(client);
+}
+
 void X11ScreenSource::showNextInNormalState(WindowHandle window) {
     if (!connection_) return;
     windows_.setInitialStateNormal(static_cast<xcb_window_t>(window));

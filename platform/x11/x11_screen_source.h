@@ -35,6 +35,7 @@ class X11ScreenSource final : public ScreenSource {
     void syncWithDisplay() override;
     void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override;
     bool isWindowMinimized(WindowHandle window) override;
+    bool isWindowShownNormally(WindowHandle window) override;
     void showNextInNormalState(WindowHandle window) override;
 
     // Whether grabs go through shared memory (false: GetImage over the socket).

@@ -164,10 +164,14 @@ TEST_F(RecorderControlTest,
     window.OnMainWindowActivated();
     EXPECT_EQ(control->RecordingActive(), 1);
 
+    // Restored by the window manager so soon that Qt still counts the window minimised: the
+    // window manager's word decides, and Qt's state follows it.
     tick();
-    window.showNormal();
+    ASSERT_TRUE(window.isMinimized());
+    services.screen.setWindowShownNormally(true);
     window.OnMainWindowActivated();
     EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(timer().isActive());
     EXPECT_FALSE(iconShown());
     ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
