@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -110,30 +111,63 @@ class Unescaper {
         const std::size_t count = std::min(kPieceBytes, stored_.size() - pos_);
         if (!guardedCopy(raw_, stored_.data() + pos_, count)) return Result::kBad;
         pos_ += count;
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint8_t byte = raw_[i];
-            if (pending_escape_) {
-                pending_escape_ = false;
-                if (byte == kCodeAt)
-                    byte = kAt;
-                else if (byte == kCodeBar)
-                    byte = kBar;
-                else if (byte == kCodeEscape)
-                    byte = kEscapeByte;
-                else
-                    return Result::kBad;
-            } else if (byte == kEscapeByte) {
+        std::size_t i = 0;
+        if (pending_escape_) {
+            pending_escape_ = false;
+            if (!unescapeCode(raw_[i++], out[produced++])) return Result::kBad;
+        }
+        while (i < count) {
+            // Runs between escape bytes are copied whole: escapes are rare in compressed data.
+            const std::uint8_t* run = raw_ + i;
+            const auto* escape = static_cast<const std::uint8_t*>(memchr(run, kEscapeByte, count - i));
+            const std::size_t length = escape ? static_cast<std::size_t>(escape - run) : count - i;
+            if (holdsSeparatorByte(run, length)) return Result::kBad;  // never written unescaped
+            std::memcpy(out + produced, run, length);
+            produced += length;
+            i += length;
+            if (!escape) break;
+            if (++i == count) {
                 pending_escape_ = true;
-                continue;
-            } else if (byte == kAt || byte == kBar) {
-                return Result::kBad;  // never written unescaped
+                break;
             }
-            out[produced++] = byte;
+            if (!unescapeCode(raw_[i++], out[produced++])) return Result::kBad;
         }
         return Result::kPiece;
     }
 
   private:
+    static bool unescapeCode(std::uint8_t code, std::uint8_t& byte) {
+        switch (code) {
+            case kCodeAt:
+                byte = kAt;
+                return true;
+            case kCodeBar:
+                byte = kBar;
+                return true;
+            case kCodeEscape:
+                byte = kEscapeByte;
+                return true;
+            default:
+                return false;
+        }
+    }
+    // Eight bytes at a time: a word holds a byte b when (word ^ b-in-every-byte) has a zero byte.
+    static bool holdsSeparatorByte(const std::uint8_t* bytes, std::size_t count) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        const auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            if (has_zero_byte(word ^ (kOnes * kAt)) | has_zero_byte(word ^ (kOnes * kBar)))
+                return true;
+        }
+        for (; i < count; ++i)
+            if (bytes[i] == kAt || bytes[i] == kBar) return true;
+        return false;
+    }
+
     ByteView stored_;
     std::size_t pos_ = 0;
     bool pending_escape_ = false;
