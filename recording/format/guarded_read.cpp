@@ -3,6 +3,7 @@
 #include <setjmp.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +12,18 @@ namespace {
 
 // The jump target of the guarded read running on this thread, if any. The guarded stretches
 // below hold no object with a destructor and no lock, so leaving them by a jump is safe.
-thread_local sigjmp_buf* t_guard = nullptr;
+// Volatile, with signal fences around the read: otherwise the compiler may drop the stores,
+// as nothing it can see reads them.
+thread_local sigjmp_buf* volatile t_guard = nullptr;
+
+void enterGuard(sigjmp_buf* guard) {
+    t_guard = guard;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+void leaveGuard() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    t_guard = nullptr;
+}
 struct sigaction g_previous_action {};
 
 void onBusError(int signal_number, siginfo_t* info, void* context) {
@@ -51,9 +63,9 @@ bool guardedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) 
     installHandler();
     sigjmp_buf guard;
     if (sigsetjmp(guard, 1) != 0) return false;
-    t_guard = &guard;
+    enterGuard(&guard);
     std::memcpy(to, from, count);
-    t_guard = nullptr;
+    leaveGuard();
     return true;
 }
 
@@ -64,9 +76,9 @@ bool guardedFind(const std::uint8_t* haystack, std::size_t haystack_size, const 
     installHandler();
     sigjmp_buf guard;
     if (sigsetjmp(guard, 1) != 0) return false;
-    t_guard = &guard;
+    enterGuard(&guard);
     const void* hit = memmem(haystack, haystack_size, needle, needle_size);
-    t_guard = nullptr;
+    leaveGuard();
     *found = static_cast<const std::uint8_t*>(hit);
     return true;
 }
