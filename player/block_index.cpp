@@ -17,11 +17,18 @@ int BlockIndex::decoderThreadsFor(unsigned hardware_threads) {
 }
 
 BlockIndex::BlockIndex(const fmt::Recording& recording, int decoder_threads,
-                       std::function<void(platform::ByteView)> release)
-    : recording_(recording), release_(std::move(release)) {
-    threads_.emplace_back([this] { findBlocks(); });
-    for (int i = 0; i < std::max(decoder_threads, 1); ++i)
-        threads_.emplace_back([this] { decodeBlocks(); });
+                       std::function<void(platform::ByteView)> release, bool start_now)
+    : recording_(recording), release_(std::move(release)), decoder_threads_(decoder_threads) {
+    if (start_now) start();
+}
+
+void BlockIndex::start() const {
+    std::call_once(started_, [this] {
+        auto* self = const_cast<BlockIndex*>(this);
+        threads_.emplace_back([self] { self->findBlocks(); });
+        for (int i = 0; i < std::max(decoder_threads_, 1); ++i)
+            threads_.emplace_back([self] { self->decodeBlocks(); });
+    });
 }
 
 BlockIndex::~BlockIndex() {
@@ -30,6 +37,7 @@ BlockIndex::~BlockIndex() {
         stopping_ = true;
     }
     changed_.notify_all();
+    std::call_once(started_, [] {});  // a start() racing with the end has finished
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -77,11 +85,18 @@ void BlockIndex::decodeBlocks() {
             changed_.wait(lock, [&] {
                 return stopping_ || next_to_decode_ < blocks_.size() || all_found_;
             });
-            if (stopping_ || next_to_decode_ >= blocks_.size() ||
+            if (all_found_ && back_claimed_ == 0) back_claimed_ = suffix_start_ = blocks_.size();
+            const std::size_t unclaimed_end = all_found_ ? back_claimed_ : blocks_.size();
+            if (stopping_ || next_to_decode_ >= unclaimed_end ||
                 (end_block_ && next_to_decode_ >= *end_block_))
                 return;
-            block = blocks_[next_to_decode_++];
+            // With every block found and none damaged so far, every other block comes from the
+            // back.
+            const bool from_back = all_found_ && !end_block_ && take_back_next_;
+            take_back_next_ = !take_back_next_;
+            block = from_back ? blocks_[--back_claimed_] : blocks_[next_to_decode_++];
         }
+        if (before_decode_) before_decode_(block.number);
         const platform::ByteView stored =
             recording_.block_region.subspan(block.offset, block.stored_bytes);
         const auto records = fmt::decompressBlock(stored, recording_.max_block_bytes);
@@ -121,6 +136,20 @@ void BlockIndex::decodeBlocks() {
                 records_in_prefix_ += counted.records;
                 ++counted_prefix_;
             }
+            while (all_found_ && !end_block_ && suffix_start_ > 0 &&
+                   counts_[suffix_start_ - 1] >= 0) {
+                IndexedBlock& counted = blocks_[--suffix_start_];
+                records_in_suffix_ += counts_[suffix_start_];
+                counted.records = counts_[suffix_start_];
+                counted.records_before =
+                    static_cast<std::int32_t>(std::max<std::int64_t>(
+                        0, recording_.trailer.frame_count - records_in_suffix_));
+                if (records_in_suffix_ > recording_.trailer.frame_count) {
+                    end_block_ = suffix_start_;  // more records than the trailer says
+                    end_is_damage_ = true;
+                    break;
+                }
+            }
             finishLocked();
         }
         changed_.notify_all();
@@ -140,16 +169,22 @@ void BlockIndex::finishLocked() {
 std::optional<IndexedBlock> BlockIndex::blockHolding(std::int32_t frame,
                                                      const std::function<bool()>& stop) const {
     if (frame < 1 || frame > recording_.trailer.frame_count) return std::nullopt;
+    start();
     std::unique_lock lock(mutex_);
+    // The last block, of those from first to end, whose first record is at or before the frame.
+    const auto holding = [&](std::size_t first, std::size_t end) {
+        const auto after = std::partition_point(
+            blocks_.begin() + static_cast<std::ptrdiff_t>(first),
+            blocks_.begin() + static_cast<std::ptrdiff_t>(end),
+            [frame](const auto& b) { return b.records_before < frame; });
+        return *std::prev(after);
+    };
     for (;;) {
-        if (records_in_prefix_ >= frame) {
-            const auto end = blocks_.begin() + static_cast<std::ptrdiff_t>(counted_prefix_);
-            // The last counted block whose first record is at or before the frame.
-            const auto after = std::partition_point(blocks_.begin(), end, [frame](const auto& b) {
-                return b.records_before < frame;
-            });
-            return *std::prev(after);
-        }
+        if (records_in_prefix_ >= frame) return holding(0, counted_prefix_);
+        const bool suffix_good = all_found_ && !end_block_ && state_ == State::kRunning;
+        if (suffix_good && suffix_start_ < blocks_.size() &&
+            recording_.trailer.frame_count - records_in_suffix_ < frame)
+            return holding(suffix_start_, blocks_.size());
         if (state_ != State::kRunning || stopping_) return std::nullopt;
         if (stop && stop()) return std::nullopt;
         changed_.wait_for(lock, std::chrono::milliseconds(5));
@@ -158,11 +193,15 @@ std::optional<IndexedBlock> BlockIndex::blockHolding(std::int32_t frame,
 
 std::optional<IndexedBlock> BlockIndex::blockBefore(const IndexedBlock& block) const {
     std::lock_guard lock(mutex_);
-    if (block.number == 0 || block.number > counted_prefix_) return std::nullopt;
-    return blocks_[block.number - 1];
+    if (block.number == 0 || block.number > blocks_.size()) return std::nullopt;
+    IndexedBlock before = blocks_[block.number - 1];
+    if (block.number - 1 >= counted_prefix_ && block.number - 1 < suffix_start_)
+        before.records = before.records_before = 0;  // not counted yet
+    return before;
 }
 
 BlockIndex::State BlockIndex::waitUntilDone() const {
+    start();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return state_ != State::kRunning; });
     return state_;

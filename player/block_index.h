@@ -5,10 +5,15 @@
 //
 // Block boundaries can only be found in order, but a block's records do not depend on the
 // blocks before it (each is a zstd frame of whole records), so the costly part, decompressing
-// and checking, runs in parallel.
+// and checking, runs in parallel. Once every block has been found the decoders work from both
+// ends: the trailer's frame count less the records of the blocks after a block places it as
+// well as the sum of those before it, so a frame near the end is placed as soon as one near
+// the start. (The sum from the start is still taken; a count that disagrees with it ends the
+// index as damaged.)
 #pragma once
 
 #include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -39,9 +44,17 @@ static_assert(sizeof(IndexedBlock) + sizeof(std::int32_t) <=
 class BlockIndex {
   public:
     // The recording must outlive the index. `release` gets stored bytes that have been read
-    // (a mapped file lets their pages go); it is called from the index's threads.
+    // (a mapped file lets their pages go); it is called from the index's threads. The threads
+    // start at once, or, with start_now false, at the first start() or blockHolding().
     BlockIndex(const recording::format::Recording& recording, int decoder_threads,
-               std::function<void(platform::ByteView)> release);
+               std::function<void(platform::ByteView)> release, bool start_now = true);
+    // Starts the threads if they have not started yet.
+    void start() const;
+    // Runs on a decoder's thread before it decompresses a block (a seam for tests, which may
+    // hold a block back). Set it before the threads start.
+    void setBeforeDecode(std::function<void(std::size_t block_number)> hook) {
+        before_decode_ = std::move(hook);
+    }
     ~BlockIndex();  // stops and joins the threads
     BlockIndex(const BlockIndex&) = delete;
     BlockIndex& operator=(const BlockIndex&) = delete;
@@ -51,7 +64,8 @@ class BlockIndex {
     // recording, or `stop` returns true (it is asked every few milliseconds while waiting).
     std::optional<IndexedBlock> blockHolding(std::int32_t frame,
                                              const std::function<bool()>& stop = {}) const;
-    // The block before a block blockHolding gave (it is counted already); nullopt for block 0.
+    // The block before a block blockHolding gave; nullopt for block 0. Its records_before and
+    // records may not be counted yet (0): a caller that walks back counts them itself.
     std::optional<IndexedBlock> blockBefore(const IndexedBlock& block) const;
 
     // kGood: every block counted, as many records as the trailer says. kDamaged: a block that
@@ -81,13 +95,20 @@ class BlockIndex {
     // The index ends before this block: it is damaged, not found, or one too many.
     std::optional<std::size_t> end_block_;
     bool end_is_damage_ = false;
-    std::size_t next_to_decode_ = 0;
+    std::size_t next_to_decode_ = 0;  // from the front
+    std::size_t back_claimed_ = 0;    // blocks from this one on are claimed from the back
+    bool take_back_next_ = false;
+    std::size_t suffix_start_ = 0;  // blocks suffix_start_ .. end are counted (once all found)
+    std::int64_t records_in_suffix_ = 0;
     std::vector<std::int32_t> counts_;  // per block; -1 while not counted
     std::size_t counted_prefix_ = 0;    // blocks 0 .. counted_prefix_ - 1 have records_before
     std::int64_t records_in_prefix_ = 0;
     State state_ = State::kRunning;
 
-    std::vector<std::thread> threads_;
+    const int decoder_threads_;
+    std::function<void(std::size_t)> before_decode_;
+    mutable std::once_flag started_;
+    mutable std::vector<std::thread> threads_;
 };
 
 }  // namespace player

@@ -51,7 +51,8 @@ PlaybackSource::Opened PlaybackSource::openBytes(std::optional<fmt::MappedFile> 
     if (decoders > 0)
         source->index_ = std::make_unique<BlockIndex>(
             source->recording_, decoders,
-            [s = source.get()](platform::ByteView stored) { s->releaseBlock(stored); });
+            [s = source.get()](platform::ByteView stored) { s->releaseBlock(stored); },
+            /*start_now=*/false);
     source->check_thread_ = std::thread([s = source.get()] { s->runCheck(); });
     return {OpenFailure::kNone, std::move(source)};
 }

@@ -71,6 +71,11 @@ class PlaybackSource {
     const CheckpointStore& checkpoints() const { return checkpoints_; }
     // nullptr when the memory budget or the options leave no room for it.
     const BlockIndex* blockIndex() const { return index_.get(); }
+    // The index's threads start when the first frame has been shown (they would only slow it
+    // down), or when a seek needs them.
+    void startIndex() const {
+        if (index_) index_->start();
+    }
 
     // A reader's block is decompressed: its stored bytes may leave memory.
     void releaseBlock(platform::ByteView stored) const;

@@ -77,7 +77,15 @@ void PlaybackWorker::run() {
             return;
         }
     }
-    if (!control_.stopRequested()) sink_.ranOut();
+    if (control_.stopRequested()) return;
+    // A seek placed by counting from the end trusts the trailer's frame count; if the blocks
+    // before it turned out not to hold together, the recording is damaged, not over.
+    if (source_.blockIndex() &&
+        source_.blockIndex()->waitUntilDone() == BlockIndex::State::kDamaged) {
+        sink_.damaged();
+        return;
+    }
+    sink_.ranOut();
 }
 
 // Shows the frame on the canvas at its time, and waits the frame's wait; a seek's target
@@ -101,6 +109,7 @@ bool PlaybackWorker::showFrame(const platform::Bytes& canvas, const fmt::RecordV
         control_.pause();  // before the GUI hears of it: the gate is shut in time
     }
     sink_.frameShown(std::move(frame));
+    source_.startIndex();
     return waitFrame(tick_ms, wait.wait_ms, kWaitStepMs);
 }
 

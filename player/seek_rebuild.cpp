@@ -129,6 +129,7 @@ std::optional<RebuiltFrame> rebuildBackwards(const fmt::Recording& recording,
     std::uint8_t* pixels = rebuilt.canvas.data() + fmt::kScreenHeaderSize;
     RowFill fill(recording.screen);
     bool target_seen = false;
+    std::int32_t records_before_next = 0;  // of the block walked before this one
     std::vector<fmt::RecordView> records;
     std::vector<std::size_t> record_ends;
     for (bool walked_enough = false; !walked_enough;) {
@@ -146,7 +147,15 @@ std::optional<RebuiltFrame> rebuildBackwards(const fmt::Recording& recording,
             records.push_back(record);
             record_ends.push_back(cursor.position());
         }
-        if (records.size() != static_cast<std::size_t>(block->records)) return std::nullopt;
+        if (!target_seen) {
+            if (records.size() != static_cast<std::size_t>(block->records)) return std::nullopt;
+        } else {
+            // A block further back: its place follows from the block after it.
+            block->records = static_cast<std::int32_t>(records.size());
+            block->records_before = records_before_next - block->records;
+            if (block->records_before < 0) return std::nullopt;
+        }
+        records_before_next = block->records_before;
 
         // The records of this block at or before the frame, newest first.
         const auto in_block = static_cast<std::size_t>(

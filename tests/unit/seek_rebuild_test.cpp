@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <random>
 
 #include "player/playback_source.h"
@@ -147,6 +148,28 @@ TEST(BlockIndexTest, PlacesEveryFrameInItsBlockAndStopsAtTheFirstBadBlock) {
             EXPECT_GE(block->records_before + block->records, frame);
             EXPECT_EQ(block->records, records_in_block[block->number]);
         }
+    }
+    // A frame near the end is placed from the end while the first block is still held back.
+    {
+        SCOPED_TRACE("counted from the end");
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        BlockIndex index(r.recording, 2, {}, /*start_now=*/false);
+        index.setBeforeDecode([released](std::size_t block) {
+            if (block == 0) released.wait();
+        });
+        index.start();
+        const std::int32_t last = r.made.frame_count;
+        const auto block = index.blockHolding(last);
+        ASSERT_TRUE(block.has_value());
+        EXPECT_EQ(block->number, r.made.blocks.size() - 1);
+        EXPECT_EQ(block->records_before + block->records, last);
+        EXPECT_EQ(block->records, records_in_block.back());
+        const auto rebuilt = rebuildBackwards(r.recording, index, CheckpointStore(0, 1), last, {}, {});
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_EQ(rebuilt->canvas, *fmt::rebuildScreen(r.recording, last));
+        release.set_value();
+        EXPECT_EQ(index.waitUntilDone(), BlockIndex::State::kGood);
     }
     // A trailer that counts one record too many or too few.
     for (const int wrong : {-1, 1}) {
