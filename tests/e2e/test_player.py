@@ -14,6 +14,13 @@ from player_screen import (MAKE_RECORDING, PLAYER, REC_H, REC_W, SCREEN_H, SCREE
 from qh_e2e import E2ETestCase
 
 
+def player_windows(name):
+    """The visible windows of any running player whose title is name."""
+    found = qh_e2e.run("xdotool", "search", "--onlyvisible", "--classname", "qinghe-player",
+                       check=False).stdout.split()
+    return [w for w in found if qh_e2e.window_name(w) == name]
+
+
 class PlayerTest(E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -210,6 +217,38 @@ class PlayerTest(E2ETestCase):
         qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "3", "100")
         os.chmod(recording, 0o644)
         window = program.start()
+        self.choose_in_play_dialog(program, window, "copied.exe")
+
+        qh_e2e.wait_for(lambda: player_windows(""), timeout=20, what="the player window")
+        box = qh_e2e.wait_for(lambda: player_windows("信息"), timeout=30, what='"播放完毕"')[0]
+        self.press_return(box)
+        qh_e2e.wait_for(lambda: not player_windows(""), timeout=10, what="the player to end")
+        self.assertEqual(os.stat(recording).st_mode & 0o777, 0o644)  # left as it was
+        self.assertIsNone(program.process.poll())
+
+    def test_the_main_program_never_runs_a_chosen_file_as_a_program(self):
+        """A script saved as a recording in a shared folder is data to 播放录象: the carried
+        player gets it and says it is no recording; the script's own code never runs."""
+        program = self.program(lambda folder: os.mkdir(os.path.join(folder, "录象文件")))
+        marker = os.path.join(self.folder, "the-script-ran")
+        script = program.path("录象文件", "meeting.exe")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{marker}'\n")
+        os.chmod(script, 0o755)
+        window = program.start()
+        self.choose_in_play_dialog(program, window, "meeting.exe")
+
+        box = qh_e2e.wait_for(lambda: player_windows(qh_e2e.TITLE.strip()), timeout=20,
+                              what='the player\'s "错误的文件!"')[0]
+        self.assertFalse(os.path.exists(marker))
+        self.press_return(box)
+        qh_e2e.wait_for(lambda: not player_windows(qh_e2e.TITLE.strip()), timeout=10,
+                        what="the player to end")
+        self.assertFalse(os.path.exists(marker))
+        self.assertIsNone(program.process.poll())
+
+    def choose_in_play_dialog(self, program, window, name):
+        """捕获操作 → 播放录象, then the file's name typed into the open dialog."""
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
         qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
         time.sleep(0.3)
@@ -220,19 +259,8 @@ class PlayerTest(E2ETestCase):
             lambda: next((w for w in qh_e2e.visible_windows(program.process.pid) if w != window), None),
             timeout=10, what="the open dialog")
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(dialog))
-        qh_e2e.run("xdotool", "type", "--delay", "20", "copied.exe")
+        qh_e2e.run("xdotool", "type", "--delay", "20", name)
         qh_e2e.run("xdotool", "key", "Return")
-
-        def player_windows(name):
-            found = qh_e2e.run("xdotool", "search", "--onlyvisible", "--classname",
-                               "qinghe-player", check=False).stdout.split()
-            return [w for w in found if qh_e2e.window_name(w) == name]
-        qh_e2e.wait_for(lambda: player_windows(""), timeout=20, what="the player window")
-        box = qh_e2e.wait_for(lambda: player_windows("信息"), timeout=30, what='"播放完毕"')[0]
-        self.press_return(box)
-        qh_e2e.wait_for(lambda: not player_windows(""), timeout=10, what="the player to end")
-        self.assertEqual(os.stat(recording).st_mode & 0o777, 0o644)  # left as it was
-        self.assertIsNone(program.process.poll())
 
     def test_player_without_recording_says_wrong_file(self):
         alone = os.path.join(self.folder, "qinghe-player")
