@@ -75,7 +75,7 @@ class PlayerTest(E2ETestCase):
         self.assertEqual(int(hints[2], 16), 0)
 
         # The recording runs out: "播放完毕" in a box titled "信息". By then the last frame is
-        # on screen, centred, with the recorded pointer drawn at (100, 100).
+        # on screen, centred, with the recorded pointer drawn at (100, 60).
         box = self.message_box("信息")
         self.assertEqual(qh_e2e.window_geometry(player), (0, 0, SCREEN_W, SCREEN_H))
         shot = qh_e2e.screenshot()
@@ -85,9 +85,9 @@ class PlayerTest(E2ETestCase):
                     (left + REC_W - 20, top + REC_H - 20): (255, 255, 255)}
         for point, colour in quarters.items():
             self.assertEqual(shot.getpixel(point), colour, point)
-        self.assertEqual(shot.getpixel((left + 101, top + 105)), (255, 255, 255))  # pointer fill
-        self.assertEqual(shot.getpixel((left + 100, top + 105)), (0, 0, 0))  # pointer outline
-        self.assertEqual(shot.getpixel((left + 112, top + 105)), (255, 0, 0))  # beside it
+        self.assertEqual(shot.getpixel((left + 101, top + 65)), (255, 255, 255))  # pointer fill
+        self.assertEqual(shot.getpixel((left + 100, top + 65)), (0, 0, 0))  # pointer outline
+        self.assertEqual(shot.getpixel((left + 112, top + 65)), (255, 0, 0))  # beside it
         self.assertEqual(shot.getpixel((40, 40)), (0, 0, 0))  # the window around the frames
 
         self.press_return(box)
@@ -113,6 +113,11 @@ class PlayerTest(E2ETestCase):
         def button(name):
             left, top, width, height = places[name]
             return panel[0] + left, panel[1] + top, width, height
+        # "文件名：录象.exe" is drawn whole: its light text reaches past the label's first 70
+        # pixels, where "象.exe" stands.
+        name_label = button("kFileNameLabel")
+        self.assertGreater(brightest(shot, (name_label[0] + 70, name_label[1], 40, name_label[3])),
+                           600)
         # Playing: pause is enabled, play and the step buttons are greyed.
         enabled_look = brightest(shot, button("kPauseButton"))
         for name in ("kPlayButton", "kPreviousButton", "kNextButton"):
@@ -133,6 +138,22 @@ class PlayerTest(E2ETestCase):
         # Paused again at the target: play is enabled.
         qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPlayButton")) == enabled_look,
                         timeout=10, what="paused at frame 4")
+
+        def shows_band_of(frame):
+            return qh_e2e.screenshot().getpixel((left + 10, top + 40 * frame + 20)) == (255, 255, 0)
+        # 后一帧 steps forward, 前一帧 back, one frame a click.
+        for name, frame in (("kNextButton", 5), ("kPreviousButton", 4), ("kPreviousButton", 3)):
+            self.click(panel, places[name])
+            qh_e2e.wait_for(lambda: shows_band_of(frame), timeout=10, what=f"frame {frame} after {name}")
+        # The slider's right end is the last frame: the four quarters.
+        slider = places["kSlider"]
+        self.click(panel, slider, dx=slider[2] - 3)
+        qh_e2e.wait_for(lambda: qh_e2e.screenshot().getpixel((left + 20, top + 20)) == (255, 0, 0),
+                        timeout=10, what="the last frame after the slider")
+        # 播放 plays on: pause is enabled again, play greyed.
+        self.click(panel, places["kPlayButton"])
+        qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPauseButton")) == enabled_look,
+                        timeout=10, what="pause enabled after play")
 
         # The close button, at the panel's right edge, ends the player at once.
         close = list(places["kCloseButton"])
