@@ -92,7 +92,8 @@ Bytes compressBlock(ByteView records, int level) {
 }
 
 std::size_t maxStoredBlockBytes(std::size_t max_bytes) {
-    return 2 * ZSTD_compressBound(max_bytes);
+    // The macro, not ZSTD_compressBound: the player links no part of the compressor.
+    return 2 * ZSTD_COMPRESSBOUND(max_bytes);
 }
 
 namespace {

@@ -83,4 +83,18 @@ bool guardedFind(const std::uint8_t* haystack, std::size_t haystack_size, const 
     return true;
 }
 
+bool guardedFindByte(const std::uint8_t* haystack, std::size_t haystack_size, std::uint8_t byte,
+                     const std::uint8_t** found) {
+    *found = nullptr;
+    if (haystack_size == 0) return true;
+    installHandler();
+    sigjmp_buf guard;
+    if (sigsetjmp(guard, 1) != 0) return false;
+    enterGuard(&guard);
+    const void* hit = memchr(haystack, byte, haystack_size);
+    leaveGuard();
+    *found = static_cast<const std::uint8_t*>(hit);
+    return true;
+}
+
 }  // namespace recording::format

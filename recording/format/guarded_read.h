@@ -17,4 +17,9 @@ bool guardedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
 bool guardedFind(const std::uint8_t* haystack, std::size_t haystack_size, const char* needle,
                  std::size_t needle_size, const std::uint8_t** found);
 
+// The first byte equal to `byte`, as memchr; *found is nullptr when there is none. False when
+// a page could not be read.
+bool guardedFindByte(const std::uint8_t* haystack, std::size_t haystack_size, std::uint8_t byte,
+                     const std::uint8_t** found);
+
 }  // namespace recording::format

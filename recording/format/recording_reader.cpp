@@ -117,13 +117,20 @@ BlockFind findBlockAt(ByteView region, std::size_t offset, std::size_t max_store
     if (offset >= region.size())
         return offset == region.size() ? BlockFind::kEnd : BlockFind::kDamaged;
     // Every block is followed by "||||||"; a block never contains '|' (block_codec.h), so the
-    // first separator after a block's start is the one that ends it. No recorder writes a
-    // longer block than max_stored_bytes, so the search goes no further.
-    const std::size_t limit = max_stored_bytes > region.size() - offset
-                                  ? region.size()
-                                  : offset + max_stored_bytes + kSeparatorSize;
-    const std::size_t end = find(region, kBlockSeparatorText, offset, limit);
-    if (end >= kUnreadable || end == offset) return BlockFind::kDamaged;
+    // first '|' after a block's start begins the separator that ends it (a block with a '|'
+    // of its own would be damaged anyway), and memchr finds it far faster than a search for
+    // the six bytes. No recorder writes a longer block than max_stored_bytes, so the search
+    // goes no further.
+    const std::size_t reach = std::min(region.size() - offset, max_stored_bytes + 1);
+    const std::uint8_t* bar = nullptr;
+    if (!guardedFindByte(region.data() + offset, reach, kBlockSeparatorText[0], &bar) || !bar)
+        return BlockFind::kDamaged;
+    const auto end = static_cast<std::size_t>(bar - region.data());
+    std::uint8_t separator[kSeparatorSize];
+    if (end == offset || region.size() - end < kSeparatorSize ||
+        !guardedCopy(separator, bar, kSeparatorSize) ||
+        std::memcmp(separator, kBlockSeparatorText, kSeparatorSize) != 0)
+        return BlockFind::kDamaged;
     block = region.subspan(offset, end - offset);
     return BlockFind::kFound;
 }
