@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <string>
 
 #include "recording/format/block_codec.h"
+#include "recording/format/guarded_read.h"
 #include "recording/format/playback_memory.h"
 
 namespace player {
@@ -32,6 +35,7 @@ void BlockIndex::start() const {
 }
 
 BlockIndex::~BlockIndex() {
+    stop_scan_ = true;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -41,8 +45,119 @@ BlockIndex::~BlockIndex() {
     for (std::thread& thread : threads_) thread.join();
 }
 
+namespace {
+
+// Where the bars that begin a run of '|' lie in one stretch of the region, found with memchr.
+// Inside a block no '|' occurs, so in a good recording these are exactly the separators.
+struct ScannedStretch {
+    std::vector<std::size_t> run_starts;
+    std::size_t scanned_to = 0;  // the scan is complete up to here
+};
+
+constexpr std::size_t kMinScanStretchBytes = std::size_t{64} << 20;
+// The scan lets its pages go, and looks at the stop request, this often.
+constexpr std::size_t kScanStepBytes = std::size_t{8} << 20;
+
+ScannedStretch scanStretch(platform::ByteView region, std::size_t first, std::size_t end,
+                           const std::function<void(platform::ByteView)>& release,
+                           const std::atomic<bool>& stop) {
+    ScannedStretch scanned;
+    scanned.scanned_to = first;
+    std::uint8_t before = 0;
+    std::size_t last_bar = first > 0 && fmt::guardedCopy(&before, region.data() + first - 1, 1) &&
+                                   before == '|'
+                               ? first - 1
+                               : std::string::npos;
+    std::size_t bars_seen = 0;
+    std::size_t released_to = first;
+    for (std::size_t pos = first; pos < end;) {
+        const std::uint8_t* hit = nullptr;
+        if (stop) return scanned;
+        const std::size_t step_end = std::min(end, std::max(pos, released_to) + kScanStepBytes);
+        if (!fmt::guardedFindByte(region.data() + pos, step_end - pos, '|', &hit)) return scanned;
+        const std::size_t bar = hit ? static_cast<std::size_t>(hit - region.data()) : step_end;
+        // Let the pages the scan has passed go, a step at a time.
+        if (bar - released_to >= kScanStepBytes || bar == end) {
+            if (release) release(region.subspan(released_to, bar - released_to));
+            released_to = bar;
+        }
+        if (!hit) {
+            pos = step_end;
+            scanned.scanned_to = pos;
+            continue;
+        }
+        // A file full of bars is left to the one-block-at-a-time search, which stops at once.
+        if (++bars_seen > kMaxIndexedBlocks * fmt::kSeparatorSize) return scanned;
+        if (bar == 0 || last_bar != bar - 1) scanned.run_starts.push_back(bar);
+        last_bar = bar;
+        pos = bar + 1;
+        scanned.scanned_to = pos;
+    }
+    scanned.scanned_to = end;
+    return scanned;
+}
+
+}  // namespace
+
+// The blocks in order, as findBlockAt finds them one after the other. The bars are first found
+// on several threads at once (a recording of 20 minutes of full-screen change is 6 GB); the
+// blocks then follow from them as findBlockAt would find them, which it does itself past any
+// stretch the scan left unfinished.
 void BlockIndex::findBlocks() {
     const platform::ByteView region = recording_.block_region;
+    const std::size_t stretches = std::clamp<std::size_t>(
+        region.size() / kMinScanStretchBytes, 1, static_cast<std::size_t>(decoder_threads_) + 1);
+    std::vector<ScannedStretch> scanned(stretches);
+    {
+        std::vector<std::thread> scanners;
+        for (std::size_t i = 0; i < stretches; ++i) {
+            const std::size_t first = region.size() / stretches * i;
+            const std::size_t end = i + 1 == stretches ? region.size() : region.size() / stretches * (i + 1);
+            const auto scan = [&, i, first, end] {
+                scanned[i] = scanStretch(region, first, end, release_, stop_scan_);
+            };
+            if (i + 1 == stretches)
+                scan();
+            else
+                scanners.emplace_back(scan);
+        }
+        for (std::thread& scanner : scanners) scanner.join();
+    }
+    std::vector<std::size_t> run_starts;
+    std::size_t trusted_to = 0;  // every bar before this offset is known
+    // The scan is trusted up to the first stretch it left unfinished.
+    for (std::size_t i = 0; i < stretches; ++i) {
+        run_starts.insert(run_starts.end(), scanned[i].run_starts.begin(),
+                          scanned[i].run_starts.end());
+        trusted_to = scanned[i].scanned_to;
+        const std::size_t end =
+            i + 1 == stretches ? region.size() : region.size() / stretches * (i + 1);
+        if (trusted_to != end) break;
+    }
+    scanned.clear();
+
+    // The block at offset from the scan; nullopt when the scan does not reach far enough.
+    const auto fromScan = [&](std::size_t offset,
+                              platform::ByteView& stored) -> std::optional<fmt::BlockFind> {
+        if (offset >= region.size()) return fmt::BlockFind::kEnd;
+        const std::size_t reach =
+            std::min(region.size() - offset, recording_.max_stored_block_bytes + 1);
+        if (offset + reach > trusted_to) return std::nullopt;
+        const auto next = std::lower_bound(run_starts.begin(), run_starts.end(), offset);
+        // A bar at the offset itself (an empty block, or inside a run of bars) is no block.
+        std::uint8_t first = 0;
+        if (!fmt::guardedCopy(&first, region.data() + offset, 1) || first == '|')
+            return fmt::BlockFind::kDamaged;
+        if (next == run_starts.end() || *next >= offset + reach) return fmt::BlockFind::kDamaged;
+        std::uint8_t separator[fmt::kSeparatorSize];
+        if (region.size() - *next < fmt::kSeparatorSize ||
+            !fmt::guardedCopy(separator, region.data() + *next, fmt::kSeparatorSize) ||
+            std::memcmp(separator, fmt::kBlockSeparatorText, fmt::kSeparatorSize) != 0)
+            return fmt::BlockFind::kDamaged;
+        stored = region.subspan(offset, *next - offset);
+        return fmt::BlockFind::kFound;
+    };
+
     std::size_t offset = 0;
     for (;;) {
         {
@@ -50,10 +165,12 @@ void BlockIndex::findBlocks() {
             if (stopping_) return;
         }
         platform::ByteView stored;
+        const std::optional<fmt::BlockFind> scanned_find = fromScan(offset, stored);
         const fmt::BlockFind found =
-            fmt::findBlockAt(region, offset, recording_.max_stored_block_bytes, stored);
+            scanned_find ? *scanned_find
+                         : fmt::findBlockAt(region, offset, recording_.max_stored_block_bytes, stored);
         // The decoder reads the block again; the search's pages need not stay meanwhile.
-        if (release_) release_(region.subspan(offset, found == fmt::BlockFind::kFound
+        if (release_ && !scanned_find) release_(region.subspan(offset, found == fmt::BlockFind::kFound
                                                           ? stored.size()
                                                           : std::min(region.size() - offset,
                                                                      recording_.max_stored_block_bytes)));

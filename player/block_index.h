@@ -12,6 +12,7 @@
 // index as damaged.)
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
@@ -86,6 +87,7 @@ class BlockIndex {
     const recording::format::Recording& recording_;
     const std::function<void(platform::ByteView)> release_;
 
+    std::atomic<bool> stop_scan_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool stopping_ = false;
