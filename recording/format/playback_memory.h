@@ -14,7 +14,7 @@ namespace recording::format {
 // Everything the playback of one recording holds (an 8K screen fits).
 inline constexpr std::size_t kPlaybackMemoryLimitBytes = std::size_t{1} << 30;
 // Of that, at most this much for checkpoints.
-inline constexpr std::size_t kCheckpointBudgetBytes = std::size_t{192} << 20;
+inline constexpr std::size_t kCheckpointBudgetBytes = std::size_t{160} << 20;
 
 // The index that finds and counts the blocks on several threads takes one decompressed block
 // per thread, up to this many threads, from what the fixed needs leave; none fit: seeks replay

@@ -21,7 +21,7 @@ TEST(PlaybackMemoryTest, ScreensTheLimitCanHoldAndThoseItCannot) {
         std::size_t min_checkpoints;
         int min_index_decoders;
     };
-    for (const Row row : {Row{1920, 1080, true, 25, 4}, Row{3840, 2160, true, 7, 4},
+    for (const Row row : {Row{1920, 1080, true, 25, 4}, Row{3840, 2160, true, 6, 4},
                           Row{7680, 4320, true, 1, 1}, Row{10922, 16000, false, 0, 0}}) {
         const auto screen = fmt::layoutFor(row.width_px, row.height_px);
         const fmt::PlaybackMemory memory =
