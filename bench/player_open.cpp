@@ -117,7 +117,7 @@ class Writer {
     Bytes previous_, current_;
     fmt::RecordingFileWriter file_;
     fmt::FrameBuffer::FlushSink flush_ = [this](platform::ByteView records) {
-        if (!file_.writeBlock(fmt::compressBlock(records)))
+        if (!file_.writeBlock(fmt::compressBlock(records, screen_)))
             throw std::runtime_error("cannot write a block");
     };
     std::int16_t last_x_ = 0, last_y_ = 0;

@@ -216,7 +216,7 @@ void BlockIndex::decodeBlocks() {
         if (before_decode_) before_decode_(block.number);
         const platform::ByteView stored =
             recording_.block_region.subspan(block.offset, block.stored_bytes);
-        const auto records = fmt::decompressBlock(stored, recording_.max_block_bytes);
+        const auto records = fmt::decompressBlock(stored, recording_.blockCoding());
         if (release_) release_(stored);
         // A block that holds no record is left to the sequential reading: no recorder writes
         // one, and leaving them out bounds the index by the frame count.

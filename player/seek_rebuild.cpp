@@ -136,7 +136,7 @@ std::optional<RebuiltFrame> rebuildBackwards(const fmt::Recording& recording,
         if (stop && stop()) return std::nullopt;
         const platform::ByteView stored =
             recording.block_region.subspan(block->offset, block->stored_bytes);
-        const auto bytes = fmt::decompressBlock(stored, recording.max_block_bytes);
+        const auto bytes = fmt::decompressBlock(stored, recording.blockCoding());
         if (release) release(stored);
         if (!bytes) return std::nullopt;
         records.clear();

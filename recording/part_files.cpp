@@ -122,7 +122,8 @@ bool holdsCompleteRecording(int fd) {
     if (::pread(fd, tail.data(), tail_size, status.st_size - static_cast<off_t>(tail_size)) !=
         static_cast<ssize_t>(tail_size))
         return false;
-    return tail == std::string(fmt::kFileSeparatorText) + std::string(fmt::kArchiveText);
+    return tail == std::string(fmt::kFileSeparatorText) + std::string(fmt::kArchiveText) ||
+           tail == std::string(fmt::kFileSeparatorText) + std::string(fmt::kClassicArchiveText);
 }
 
 PartFileSweep tidyPartFiles(const std::string& folder) {

@@ -42,7 +42,7 @@ bool RecordingWorker::createFile() {
 
 void RecordingWorker::flushBlock(platform::ByteView closed_records) {
     if (write_failed_) return;
-    if (!writer_->writeBlock(format::compressBlock(closed_records))) {
+    if (!writer_->writeBlock(format::compressBlock(closed_records, format::layoutFor(job_.width_px, job_.height_px)))) {
         write_failed_ = true;
         write_error_ = writer_->errorNumber();
     }

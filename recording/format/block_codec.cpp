@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "recording/format/guarded_read.h"
+#include "recording/format/span_filter.h"
 
 namespace recording::format {
 namespace {
@@ -77,7 +78,7 @@ std::optional<Bytes> unescapeBlockBytes(ByteView escaped) {
     return out;
 }
 
-Bytes compressBlock(ByteView records, int level) {
+Bytes compressClassicBlock(ByteView records, int level) {
     std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
     if (!context) throw std::runtime_error("zstd: no memory");
     ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, level);
@@ -89,6 +90,85 @@ Bytes compressBlock(ByteView records, int level) {
     if (ZSTD_isError(size)) throw std::runtime_error(ZSTD_getErrorName(size));
     compressed.resize(size);
     return escapeBlockBytes(compressed);
+}
+
+namespace {
+
+// The window covers the whole block: a screen's repeats lie a frame or more apart, and
+// long-distance matching finds them at the cost of little time.
+int windowLogFor(std::size_t block_bytes) {
+    int log = 10;  // zstd's smallest window
+    while (log < 27 && (std::size_t{1} << log) < block_bytes) ++log;
+    return log;
+}
+
+// content: the records (filtered or not) followed by the filter mark, which the frame's
+// checksum thereby covers: a damaged mark is caught like any damaged byte.
+Bytes compressMarked(ByteView content) {
+    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
+    if (!context) throw std::runtime_error("zstd: no memory");
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kCompressionLevel);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_windowLog, windowLogFor(content.size()));
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_enableLongDistanceMatching, 1);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_contentSizeFlag, 1);
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
+    Bytes compressed(ZSTD_compressBound(content.size()));
+    const std::size_t size = ZSTD_compress2(context.get(), compressed.data(), compressed.size(),
+                                            content.data(), content.size());
+    if (ZSTD_isError(size)) throw std::runtime_error(ZSTD_getErrorName(size));
+    compressed.resize(size);
+    return escapeBlockBytes(compressed);
+}
+
+// Compressed size of evenly spread samples of the block, the same for both forms: a cheap
+// measure of which one the whole block favours. Samples are short, so long-distance repeats,
+// which favour the records as they are, count for nothing; the caller asks for a clear gain.
+constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
+constexpr std::size_t kSampleCount = 8;
+std::size_t sampledSize(ZSTD_CCtx* context, ByteView bytes, Bytes& scratch) {
+    std::size_t total = 0;
+    const std::size_t sample = std::min(kSampleBytes, bytes.size());
+    const std::size_t count = bytes.size() <= kSampleBytes * kSampleCount
+                                  ? (bytes.size() + kSampleBytes - 1) / kSampleBytes
+                                  : kSampleCount;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t start =
+            count == 1 ? 0 : std::min(bytes.size() - sample, i * (bytes.size() - sample) / (count - 1));
+        const std::size_t size = ZSTD_compressCCtx(context, scratch.data(), scratch.size(),
+                                                   bytes.data() + start, sample, kCompressionLevel);
+        if (ZSTD_isError(size)) throw std::runtime_error(ZSTD_getErrorName(size));
+        total += size;
+    }
+    return total;
+}
+
+}  // namespace
+
+Bytes compressBlock(ByteView records, const ScreenLayout& screen,
+                    std::optional<BlockFilter> filter) {
+    Bytes content(records.size() + 1);
+    const auto finish = [&](BlockFilter chosen) {
+        if (chosen == BlockFilter::kRecords && !records.empty())
+            std::memcpy(content.data(), records.data(), records.size());
+        content.back() = static_cast<std::uint8_t>(chosen);
+        return compressMarked(content);
+    };
+    if (filter == BlockFilter::kRecords) return finish(BlockFilter::kRecords);
+    if (!filterSpans(records, screen, content.data())) {
+        if (filter) throw std::invalid_argument("records cannot take the pixel filter");
+        return finish(BlockFilter::kRecords);
+    }
+    if (!filter && !records.empty()) {
+        std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
+        if (!context) throw std::runtime_error("zstd: no memory");
+        Bytes scratch(ZSTD_compressBound(kSampleBytes));
+        const std::size_t plain = sampledSize(context.get(), records, scratch);
+        const std::size_t residuals =
+            sampledSize(context.get(), ByteView(content).first(records.size()), scratch);
+        // Filter only for a clear gain: on screen content the records' long repeats win.
+        if (residuals * 10 > plain * 8) return finish(BlockFilter::kRecords);
+    }
+    return finish(BlockFilter::kPixelResiduals);
 }
 
 std::size_t maxStoredBlockBytes(std::size_t max_bytes) {
@@ -187,7 +267,9 @@ std::size_t blockDecodeWorkingBytes() {
     return 2 * kPieceBytes + ZSTD_estimateDCtxSize() + ZSTD_BLOCKSIZE_MAX;
 }
 
-std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes) {
+namespace {
+
+std::optional<Bytes> decompressFrame(ByteView block, std::size_t max_bytes) {
     if (block.empty()) return std::nullopt;
     auto unescaper = std::make_unique<Unescaper>(block);
     std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceBytes]);
@@ -237,6 +319,26 @@ std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes) {
         if (unescaper->next(piece.get(), piece_size) != Unescaper::Result::kPiece)
             return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<Bytes> decompressBlock(ByteView block, const BlockCoding& coding,
+                                     BlockFilter* filter) {
+    if (coding.format == kClassicBlockFormat) return decompressFrame(block, coding.max_bytes);
+    if (coding.format != kMarkedBlockFormat) return std::nullopt;
+    // The records and their filter mark.
+    auto records = decompressFrame(block, coding.max_bytes + 1);
+    if (!records || records->empty()) return std::nullopt;
+    const std::uint8_t mark = records->back();
+    records->pop_back();
+    if (mark == static_cast<std::uint8_t>(BlockFilter::kPixelResiduals)) {
+        if (!unfilterSpans(records->data(), records->size(), coding.screen)) return std::nullopt;
+    } else if (mark != static_cast<std::uint8_t>(BlockFilter::kRecords)) {
+        return std::nullopt;
+    }
+    if (filter) *filter = static_cast<BlockFilter>(mark);
+    return records;
 }
 
 }  // namespace recording::format

@@ -53,7 +53,7 @@ bool CheckedRecordReader::loadBlock(std::size_t start_in_block) {
                                         recording_.max_stored_block_bytes, stored);
     if (found == BlockFind::kEnd && start_in_block == 0) return false;
     if (found != BlockFind::kFound) return fail(), false;
-    auto block = decompressBlock(stored, recording_.max_block_bytes);
+    auto block = decompressBlock(stored, recording_.blockCoding());
     if (block_done_) block_done_(stored);
     if (!block) return fail(), false;
     block_ = std::move(*block);

@@ -38,7 +38,10 @@ inline constexpr std::size_t kMaxCanvasBytes = std::size_t{512} << 20;
 
 // The last part of every recording: a short text of our own naming the program and the
 // format. It contains neither separator, and its fixed length lets the reader find the end
-// of the data from the end of the file.
-inline constexpr std::string_view kArchiveText = "QingHe recording, format 1\n";
+// of the data from the end of the file. Recordings are written in format 2 (blocks with a
+// filter mark); the first recordings, format 1, are still read.
+inline constexpr std::string_view kArchiveText = "QingHe recording, format 2\n";
+inline constexpr std::string_view kClassicArchiveText = "QingHe recording, format 1\n";
+static_assert(kArchiveText.size() == kClassicArchiveText.size());
 
 }  // namespace recording::format

@@ -65,18 +65,24 @@ FileParts splitRecordingFile(ByteView file, const std::function<void(ByteView)>&
     FileParts parts;
     parts.error = ReadError::kNotARecording;
     // The fixed ending first: a file that is no recording is told without a search.
-    const ByteView archive = asBytes(kArchiveText);
+    ByteView archive = asBytes(kArchiveText);
     const std::size_t tail_size = kSeparatorSize + archive.size();
-    if (file.size() < tail_size || !endsWith(file, archive) ||
-        find(file, kFileSeparatorText, file.size() - tail_size) != file.size() - tail_size)
+    if (file.size() < tail_size) return parts;
+    if (endsWith(file, asBytes(kClassicArchiveText))) {
+        archive = asBytes(kClassicArchiveText);
+        parts.format = kClassicBlockFormat;
+    } else if (!endsWith(file, archive)) {
+        return parts;
+    }
+    if (find(file, kFileSeparatorText, file.size() - tail_size) != file.size() - tail_size)
         return parts;
 
     const std::size_t player_marker = findPassing(file, kFileSeparatorText, 0, passed);
-    if (player_marker == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}};
+    if (player_marker == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}, {}};
     if (player_marker == std::string_view::npos) return parts;
     const std::size_t data_separator =
         findPassing(file, kFileSeparatorText, player_marker + kSeparatorSize, passed);
-    if (data_separator == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}};
+    if (data_separator == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}, {}};
     if (data_separator == std::string_view::npos) return parts;
     const std::size_t data_start = data_separator + kSeparatorSize;
     if (file.size() < data_start + tail_size) return parts;
@@ -91,9 +97,10 @@ FileParts splitRecordingFile(ByteView file, const std::function<void(ByteView)>&
 namespace {
 
 // The trailer and the screen it describes; the blocks are left unsplit.
-OpenedRecording locateDataPart(ByteView data) {
+OpenedRecording locateDataPart(ByteView data, int block_format) {
     OpenedRecording opened;
     opened.error = ReadError::kDamaged;
+    opened.recording.block_format = block_format;
     if (data.size() < kTrailerSize) return opened;
     Recording& recording = opened.recording;
     recording.block_region = data.first(data.size() - kTrailerSize);
@@ -135,8 +142,8 @@ BlockFind findBlockAt(ByteView region, std::size_t offset, std::size_t max_store
     return BlockFind::kFound;
 }
 
-OpenedRecording readDataPart(ByteView data) {
-    OpenedRecording opened = locateDataPart(data);
+OpenedRecording readDataPart(ByteView data, int block_format) {
+    OpenedRecording opened = locateDataPart(data, block_format);
     if (data.size() < kTrailerSize) return opened;
     Recording& recording = opened.recording;
     const ByteView region = recording.block_region;
@@ -154,13 +161,13 @@ OpenedRecording readDataPart(ByteView data) {
 OpenedRecording openRecording(ByteView file) {
     const FileParts parts = splitRecordingFile(file);
     if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
-    return readDataPart(parts.data);
+    return readDataPart(parts.data, parts.format);
 }
 
 OpenedRecording locateRecording(ByteView file, const std::function<void(ByteView)>& passed) {
     const FileParts parts = splitRecordingFile(file, passed);
     if (parts.error != ReadError::kNone) return OpenedRecording{parts.error, {}};
-    return locateDataPart(parts.data);
+    return locateDataPart(parts.data, parts.format);
 }
 
 Step RecordCursor::next(RecordView& record) {
@@ -207,7 +214,7 @@ Step RecordStream::next(RecordView& record) {
             damaged_ = step == Step::kDamaged;
             return step;
         }
-        auto block = decompressBlock(recording_.blocks[next_block_++], recording_.max_block_bytes);
+        auto block = decompressBlock(recording_.blocks[next_block_++], recording_.blockCoding());
         if (!block) {
             damaged_ = true;
             return Step::kDamaged;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "recording/format/block_codec.h"
 #include "recording/format/records.h"
 
 namespace recording::format {
@@ -22,7 +23,8 @@ struct FileParts {
     ReadError error = ReadError::kNone;
     ByteView player;   // up to the separator that ends it (its own copy of the separator included)
     ByteView data;     // blocks, each followed by "||||||", then the trailer
-    ByteView archive;  // kArchiveText
+    ByteView archive;  // kArchiveText or kClassicArchiveText
+    int format = kMarkedBlockFormat;  // of the blocks, as the archive names it
 };
 
 // The data part lies between the separator that follows the player (the second occurrence of
@@ -45,6 +47,11 @@ struct Recording {
     std::size_t max_block_bytes = 0;
     // Largest stored block, compressed and escaped, that such records can give.
     std::size_t max_stored_block_bytes = 0;
+    // How the blocks are stored (kClassicBlockFormat or kMarkedBlockFormat).
+    int block_format = kMarkedBlockFormat;
+
+    // What decompressBlock needs to read this recording's blocks.
+    BlockCoding blockCoding() const { return {block_format, screen, max_block_bytes}; }
 };
 
 struct OpenedRecording {
@@ -55,8 +62,8 @@ struct OpenedRecording {
 // Splits the file and the data part and checks the trailer (frame count not negative, a
 // 24-bit bottom-up screen of a sane size). The blocks are not decompressed here.
 OpenedRecording openRecording(ByteView file);
-// The data part alone (blocks + trailer).
-OpenedRecording readDataPart(ByteView data);
+// The data part alone (blocks + trailer), its blocks in the given format.
+OpenedRecording readDataPart(ByteView data, int block_format = kMarkedBlockFormat);
 // As openRecording, but without splitting the blocks: its cost does not depend on the
 // recording's length (the player part is searched for the separator, the rest is found by
 // position).

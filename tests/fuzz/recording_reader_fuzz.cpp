@@ -16,6 +16,7 @@
 #include "recording/format/block_codec.h"
 #include "recording/format/checked_records.h"
 #include "recording/format/recording_reader.h"
+#include "recording/format/span_filter.h"
 
 namespace {
 
@@ -91,9 +92,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fmt::applyRecord(record, canvas.data());
             break;
         }
-        case 3:
-            (void)fmt::decompressBlock(input, 1u << 24);
+        case 3: {
+            // A block alone, in either format, for a small screen; and the pixel filter on the
+            // same bytes taken as records, which must come back exactly.
+            if (input.size() < 3) break;
+            const fmt::ScreenLayout screen = fmt::layoutFor(1 + input[1] % 64, 1 + input[2] % 64);
+            const platform::ByteView rest = input.subspan(3);
+            const fmt::BlockCoding coding{
+                input[0] & 1 ? fmt::kClassicBlockFormat : fmt::kMarkedBlockFormat, screen, 1u << 24};
+            (void)fmt::decompressBlock(rest, coding);
+            platform::Bytes filtered(rest.size());
+            if (fmt::filterSpans(rest, screen, filtered.data())) {
+                if (!fmt::unfilterSpans(filtered.data(), filtered.size(), screen) ||
+                    !std::equal(filtered.begin(), filtered.end(), rest.begin(), rest.end()))
+                    std::abort();
+            }
             break;
+        }
         case 4:
             walkChecked(input);
             break;

@@ -60,7 +60,7 @@ inline MadeRecording recordFrames(int width_px, int height_px, const std::vector
     fmt::FrameBuffer buffer = fmt::FrameBuffer::forScreen(width_px, height_px, buffer_bytes);
     const fmt::FrameBuffer::FlushSink flush = [&](platform::ByteView records) {
         made.raw_blocks.emplace_back(records.begin(), records.end());
-        made.blocks.push_back(fmt::compressBlock(records));
+        made.blocks.push_back(fmt::compressBlock(records, screen));
     };
     platform::Bytes previous(screen.canvas_bytes, 0);
     std::int16_t last_x = 0, last_y = 0;

@@ -77,7 +77,7 @@ TEST(CheckedRecordReaderTest, ABlockIsHandedOutWholeOrNotAtAll) {
     Bytes raw = m.made.raw_blocks[2];
     const Bytes bad = {0, 0, 0, 0, 100, 0, 0, 0, 2, 0, 55, 0, 0, 0, 4, 0};
     raw.insert(raw.end(), bad.begin(), bad.end());
-    blocks[2] = fmt::compressBlock(raw);
+    blocks[2] = fmt::compressBlock(raw, {}, fmt::BlockFilter::kRecords);
     m.made.trailer.frame_count += 1;
     const Bytes file =
         fmt::assembleRecording(testing_support::fakePlayer(), blocks, m.made.trailer);

@@ -79,7 +79,7 @@ TEST(PlaybackSourceTest, ManyTinyBlocksAreSpacedByTheBlocksOpenedAsWellAsTheByte
     // Pointer-only records, one block each: a few bytes of records, hundreds of blocks.
     std::vector<Bytes> blocks;
     for (std::int16_t x = 1; x <= 400; ++x)
-        blocks.push_back(fmt::compressBlock(fmt::encodeRecord({x, 0, 100, {}})));
+        blocks.push_back(fmt::compressBlock(fmt::encodeRecord({x, 0, 100, {}}), {}, fmt::BlockFilter::kRecords));
     fmt::RecordingTrailer trailer;
     trailer.frame_count = 400;
     platform::bmp::writeHeader(trailer.screen_header.data(), 8, 4);

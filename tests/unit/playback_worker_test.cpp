@@ -382,7 +382,7 @@ TEST(PlaybackWorkerTest, DamageFoundLateEndsPlaybackAfterEveryGoodFrame) {
                 Bytes raw = f.made.raw_blocks[damaged];
                 const Bytes header = {1, 0, 1, 0, 100, 0, 0, 0, 1, 0};
                 raw.insert(raw.end(), header.begin(), header.end());
-                blocks[damaged] = fmt::compressBlock(raw);
+                blocks[damaged] = fmt::compressBlock(raw, {}, fmt::BlockFilter::kRecords);
                 break;
             }
             case Damage::kTrailerCountsMore:

@@ -90,7 +90,7 @@ void expectRecordingOf(const platform::Bytes& file, const testing_support::MadeR
     EXPECT_EQ(rec.trailer.screen_header, made.trailer.screen_header);
     ASSERT_EQ(rec.blocks.size(), made.raw_blocks.size());
     for (std::size_t i = 0; i < rec.blocks.size(); ++i) {
-        const auto block = fmt::decompressBlock(rec.blocks[i], rec.max_block_bytes);
+        const auto block = fmt::decompressBlock(rec.blocks[i], rec.blockCoding());
         ASSERT_TRUE(block.has_value()) << "block " << i;
         EXPECT_TRUE(*block == made.raw_blocks[i]) << "block " << i;
     }
@@ -251,7 +251,7 @@ TEST_F(RecordingWorkerTest, OnA1080pScreenABlockIsCutOnlyWhenTheNextRecordWouldN
     // Every record's size, block by block.
     std::vector<std::vector<std::size_t>> blocks;
     for (const platform::ByteView compressed : rec.blocks) {
-        const auto block = fmt::decompressBlock(compressed, rec.max_block_bytes);
+        const auto block = fmt::decompressBlock(compressed, rec.blockCoding());
         ASSERT_TRUE(block.has_value());
         fmt::RecordCursor cursor(*block, rec.screen.canvas_bytes);
         fmt::RecordView view;
@@ -296,7 +296,7 @@ TEST_F(RecordingWorkerTest, AFullChangeOfA4kScreenIsStoredAsOneWholeRecord) {
         return fmt::openRecording(file).recording;
     }();
     ASSERT_EQ(rec.blocks.size(), 1u);
-    const auto block = fmt::decompressBlock(rec.blocks[0], rec.max_block_bytes);
+    const auto block = fmt::decompressBlock(rec.blocks[0], rec.blockCoding());
     ASSERT_TRUE(block.has_value());
     EXPECT_EQ(block->size(), 24'896'170u);
     EXPECT_EQ(fmt::validateRecords(rec), fmt::ReadError::kNone);

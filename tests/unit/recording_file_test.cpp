@@ -82,7 +82,7 @@ TEST(RecordingFile, SplitsIntoFourMembersAndBlocksHoldWholeRecords) {
     std::int32_t records = 0;
     for (std::size_t b = 0; b < made.blocks.size(); ++b) {
         const auto block =
-            fmt::decompressBlock(opened.recording.blocks[b], opened.recording.max_block_bytes);
+            fmt::decompressBlock(opened.recording.blocks[b], opened.recording.blockCoding());
         ASSERT_TRUE(block);
         EXPECT_EQ(*block, made.raw_blocks[b]);
         fmt::RecordCursor cursor(*block, opened.recording.screen.canvas_bytes);

@@ -55,7 +55,8 @@ fmt::RecordingTrailer trailerFor(std::int32_t frame_count, int w = kW, int h = k
 
 Bytes fileOf(const std::vector<Bytes>& raw_blocks, const fmt::RecordingTrailer& trailer) {
     std::vector<Bytes> blocks;
-    for (const Bytes& raw : raw_blocks) blocks.push_back(fmt::compressBlock(raw));
+    for (const Bytes& raw : raw_blocks)
+        blocks.push_back(fmt::compressBlock(raw, fmt::screenLayoutOf(trailer).value_or(fmt::ScreenLayout{})));
     return fmt::assembleRecording(fakePlayer(), blocks, trailer);
 }
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"trailer_too_short", [] { return fileWithData(Bytes(65, 0)); }, kDamaged},
         FileCase{"block_without_separator",
                  [] {
-                     Bytes d = fmt::compressBlock(oneGoodRecord());
+                     Bytes d = fmt::compressBlock(oneGoodRecord(), {}, fmt::BlockFilter::kRecords);
                      Bytes t = trailerBytes(trailerFor(1));
                      d.insert(d.end(), t.begin(), t.end());
                      return fileWithData(d);
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kDamaged},
         FileCase{"seven_bars",
                  [] {
-                     Bytes d = fmt::compressBlock(oneGoodRecord());
+                     Bytes d = fmt::compressBlock(oneGoodRecord(), {}, fmt::BlockFilter::kRecords);
                      Bytes bars = bytesOf("|||||||");
                      Bytes t = trailerBytes(trailerFor(1));
                      d.insert(d.end(), bars.begin(), bars.end());
