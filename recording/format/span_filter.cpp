@@ -105,21 +105,38 @@ const GreenMasks& greenMasks() {
     return masks;
 }
 
-// Undoes a run of n bytes (whole pixels) predicted from above, with whole-row arithmetic that
-// the compiler turns into vector code: first the residuals back from the colour transform
-// (green's residual added to blue's and red's), then the pixels above added.
+// Sixteen bytes at a time in plain vector arithmetic (SSE2 on x86-64, NEON on ARM): at -O2
+// the compilers do not vectorise these loops on their own.
+using Vec16 = std::uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t kVecBytes = sizeof(Vec16);
+inline Vec16 load16(const std::uint8_t* p) {
+    Vec16 v;
+    std::memcpy(&v, p, kVecBytes);
+    return v;
+}
+inline void store16(std::uint8_t* p, Vec16 v) { std::memcpy(p, &v, kVecBytes); }
+
+// Undoes a run of n bytes (whole pixels, n >= 3) predicted from above, with whole-row
+// arithmetic: first the residuals back from the colour transform (green's residual added to
+// blue's and red's), then the pixels above added.
 void unfilterFromAbove(std::uint8_t* __restrict pixels, const std::uint8_t* __restrict above,
                        std::size_t n, std::uint8_t* __restrict residuals) {
     const GreenMasks& masks = greenMasks();
-    const std::uint8_t* __restrict from_next = masks.from_next.data();
-    const std::uint8_t* __restrict from_previous = masks.from_previous.data();
+    const std::uint8_t* from_next = masks.from_next.data();
+    const std::uint8_t* from_previous = masks.from_previous.data();
     residuals[0] = static_cast<std::uint8_t>(pixels[0] + pixels[1]);
-    for (std::size_t i = 1; i + 1 < n; ++i)
+    std::size_t i = 1;
+    for (; i + kVecBytes + 1 <= n; i += kVecBytes)
+        store16(residuals + i, load16(pixels + i) + (load16(from_next + i) & load16(pixels + i + 1)) +
+                                   (load16(from_previous + i) & load16(pixels + i - 1)));
+    for (; i + 1 < n; ++i)
         residuals[i] = static_cast<std::uint8_t>(pixels[i] + (from_next[i] & pixels[i + 1]) +
                                                  (from_previous[i] & pixels[i - 1]));
     residuals[n - 1] = static_cast<std::uint8_t>(pixels[n - 1] + pixels[n - 2]);
-    for (std::size_t i = 0; i < n; ++i)
-        pixels[i] = static_cast<std::uint8_t>(above[i] + residuals[i]);
+    i = 0;
+    for (; i + kVecBytes <= n; i += kVecBytes)
+        store16(pixels + i, load16(above + i) + load16(residuals + i));
+    for (; i < n; ++i) pixels[i] = static_cast<std::uint8_t>(above[i] + residuals[i]);
 }
 
 }  // namespace
