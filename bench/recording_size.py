@@ -72,9 +72,9 @@ def make_film(folder, seconds, width, height):
     """A film as a video player shows one: a picture with fine detail and smooth areas,
     panned and zoomed, with grain, stored as H.264."""
     film = os.path.join(folder, "film.mp4")
-    picture = "mandelbrot=s=2880x1620:maxiter=300:start_scale=2.5:end_scale=2.5,gblur=sigma=1.5"
+    picture = "mandelbrot=s=2880x1620:maxiter=300:start_scale=2.5:end_scale=2.5,gblur=sigma=2.5"
     motion = (f"zoompan=z='1.0+0.0015*on':x='iw/2-(iw/zoom/2)+on*2':y='ih/2-(ih/zoom/2)':"
-              f"d={seconds * 25 + 50}:s={width}x{height}:fps=25,noise=alls=14:allf=t")
+              f"d={seconds * 25 + 50}:s={width}x{height}:fps=25,noise=alls=6:allf=t")
     subprocess.run(["ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", picture, "-frames:v", "1",
                     "-y", os.path.join(folder, "picture.png")], check=True, timeout=300)
     subprocess.run(["ffmpeg", "-loglevel", "error", "-loop", "1", "-i",

@@ -1,6 +1,7 @@
 // Figures of one recording's blocks for bench/recording_size.py: its data size against the
 // same records stored as format 1 (the blocks of the recorder before format 2), the time to
-// compress and to decode each block both ways, the filters chosen, and, on request, every
+// compress and to decode each block both ways (decoding: the best of three per block, the worst
+// block reported), the filters chosen, and, on request, every
 // recorded frame as raw top-down BGR pixels for ffmpeg to encode exactly the recorded frames.
 //   qh-recording-stats FILE [FRAMES_OUT|-]
 #include <chrono>
@@ -20,6 +21,17 @@ namespace {
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A block's decode time: the best of three, so that a busy machine's stalls do not count.
+double decodeMs(platform::ByteView block, const fmt::BlockCoding& coding) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        if (!fmt::decompressBlock(block, coding)) return -1;
+        best = std::min(best, msSince(start));
+    }
+    return best;
 }
 
 // The canvas's pixel rows, top row first, without the rows' zero fill.
@@ -58,9 +70,8 @@ int main(int argc, char** argv) {
     for (const platform::ByteView block : recording.blocks) {
         stored += block.size() + fmt::kSeparatorSize;
         fmt::BlockFilter filter{};
-        auto start = Clock::now();
         const auto records = fmt::decompressBlock(block, recording.blockCoding(), &filter);
-        decode_worst_ms = std::max(decode_worst_ms, msSince(start));
+        decode_worst_ms = std::max(decode_worst_ms, decodeMs(block, recording.blockCoding()));
         if (!records) {
             std::fprintf(stderr, "a block does not decode\n");
             return 1;
@@ -68,16 +79,15 @@ int main(int argc, char** argv) {
         records_bytes += records->size();
         filtered_blocks += filter == fmt::BlockFilter::kPixelResiduals;
 
-        start = Clock::now();
+        auto start = Clock::now();
         const platform::Bytes again = fmt::compressBlock(*records, recording.screen);
         encode_ms += msSince(start);
         start = Clock::now();
         const platform::Bytes old = fmt::compressClassicBlock(*records);
         classic_encode_ms += msSince(start);
         classic += old.size() + fmt::kSeparatorSize;
-        start = Clock::now();
         const auto old_records = fmt::decompressBlock(old, classic_coding);
-        classic_decode_worst_ms = std::max(classic_decode_worst_ms, msSince(start));
+        classic_decode_worst_ms = std::max(classic_decode_worst_ms, decodeMs(old, classic_coding));
         if (!old_records || *old_records != *records ||
             (recording.block_format == fmt::kMarkedBlockFormat && again.size() != block.size())) {
             std::fprintf(stderr, "the blocks do not round-trip\n");
