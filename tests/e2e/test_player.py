@@ -283,6 +283,44 @@ class PlayerTest(E2ETestCase):
         qh_e2e.run("xdotool", "type", "--delay", "20", name)
         qh_e2e.run("xdotool", "key", "Return")
 
+    def test_a_recording_of_the_first_format_plays_pixel_exact(self):
+        # The data part of a small format-1 recording (an earlier recorder wrote it, around a
+        # stand-in player) behind today's player: 37 x 11 pixels of grain with a square that
+        # walks across, seven frames, the pointer at (30, 6) in the last.
+        with open(os.path.join(os.path.dirname(__file__), "..", "fixtures", "format1_recording.bin"),
+                  "rb") as f:
+            old = f.read()
+        members = old.split(b"@#$@#$")
+        self.assertEqual(len(members), 4)
+        self.assertEqual(members[3], b"QingHe recording, format 1\n")
+        recording = os.path.join(self.folder, "旧录象.exe")
+        with open(PLAYER, "rb") as f:
+            player = f.read()
+        with open(recording, "wb") as f:
+            f.write(player + b"@#$@#$" + members[2] + b"@#$@#$" + members[3])
+        os.chmod(recording, 0o755)
+        self.start(recording)
+        box = self.message_box("信息")  # played to the end
+
+        def pixel(x, y, frame=6):
+            if frame * 4 <= x < frame * 4 + 6 and 2 <= y < 7:
+                return (0x20, 0xA0, 0xF0 + frame)
+            grain = (((x * 73 + y * 151 + frame * 29) * 2654435761) & 0xFFFFFFFF) >> 28
+            return (x * 5 + grain, y * 20, grain * 9)
+
+        # The message covers the small frame at the centre: moved aside, the frame shows again.
+        qh_e2e.run("xdotool", "windowmove", str(box), "0", "0")
+        left, top = (SCREEN_W - 37) // 2, (SCREEN_H - 11) // 2
+
+        def wrong_pixels():
+            shot = qh_e2e.screenshot()
+            return [(x, y) for y in range(11) for x in range(37)
+                    if not (x >= 29 and y >= 5)  # the pointer drawn over the frame
+                    and shot.getpixel((left + x, top + y)) != pixel(x, y)]
+        qh_e2e.wait_for(lambda: not wrong_pixels(), timeout=10, what="the last frame's pixels")
+        self.press_return(box)
+        self.assertEqual(self.process.wait(timeout=10), 0)
+
     def test_player_without_recording_says_wrong_file(self):
         alone = os.path.join(self.folder, "qinghe-player")
         shutil.copy2(PLAYER, alone)

@@ -16,8 +16,9 @@ using platform::Bytes;
 using platform::ByteView;
 
 // The fuzz target's first byte picks the way in: 0 a whole file, 1 a data part, 2 the records
-// of one block over a small canvas, 3 one compressed block, 4 a whole file read block by
-// block as the player reads it.
+// of one block over a small canvas, 3 one compressed block (after a byte whose lowest bit
+// picks format 1 and two bytes giving the screen), 4 a whole file read block by block as the
+// player reads it.
 bool writeSeed(const std::string& path, std::uint8_t way, ByteView bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.put(static_cast<char>(way));
@@ -51,11 +52,29 @@ int main(int argc, char** argv) {
                         static_cast<std::uint16_t>(h * platform::bmp::rowStride(w)));
     records.insert(records.end(), one_block.raw_blocks[0].begin(), one_block.raw_blocks[0].end());
 
+    // The same blocks with the pixel filter, and one block of each format on its own.
+    auto filtered = many_blocks;
+    const fmt::ScreenLayout screen = fmt::layoutFor(w, h);
+    for (std::size_t b = 0; b < filtered.blocks.size(); ++b)
+        filtered.blocks[b] = fmt::compressBlock(filtered.raw_blocks[b], screen,
+                                                fmt::BlockFilter::kPixelResiduals);
+    const Bytes filtered_file = testing_support::assemble(filtered, testing_support::fakePlayer());
+    const auto blockSeed = [&](bool classic, const Bytes& block) {
+        Bytes seed = {static_cast<std::uint8_t>(classic ? 1 : 0), w - 1, h - 1};
+        seed.insert(seed.end(), block.begin(), block.end());
+        return seed;
+    };
+
     const bool written = writeSeed(folder + "/file_one_block", 0, file) &&
+                         writeSeed(folder + "/file_filtered_blocks", 0, filtered_file) &&
+                         writeSeed(folder + "/file_filtered_read_by_blocks", 4, filtered_file) &&
+                         writeSeed(folder + "/block_filtered", 3, blockSeed(false, filtered.blocks[0])) &&
+                         writeSeed(folder + "/block_format1", 3,
+                                   blockSeed(true, fmt::compressClassicBlock(one_block.raw_blocks[0]))) &&
                          writeSeed(folder + "/file_many_blocks", 0, blocks_file) &&
                          writeSeed(folder + "/data_part", 1, parts.data) &&
                          writeSeed(folder + "/records", 2, records) &&
-                         writeSeed(folder + "/block", 3, one_block.blocks[0]) &&
+                         writeSeed(folder + "/block", 3, blockSeed(false, one_block.blocks[0])) &&
                          writeSeed(folder + "/file_read_by_blocks", 4, blocks_file);
     return written ? 0 : 1;
 }
