@@ -1,13 +1,22 @@
 #!/usr/bin/python3
-"""Size and CPU time of a recording of a scripted desktop session, against ffmpeg's x11grab at
-the same 2 frames per second with a lossless codec (FFV1), both recording the same session at
-the same time. The session: a terminal printing a line every 0.2 s, a second terminal whose
-text scrolls by, and a window moved across the screen every 2 s.
+"""Size, CPU time and block decode time of recordings of four screens, against ffmpeg's
+lossless FFV1 (level 3) and libx264rgb (-qp 0, ultrafast) encoding exactly the recorded frames
+(rebuilt from the recording by qh-recording-stats), and against the same records stored as
+format 1 (the blocks before format 2). Screens, recorded one after the other for the given
+time each at the recorder's 2 frames per second:
+  desktop    a terminal printing a line every 0.2 s, a second one whose text scrolls by, and a
+             window moved across the screen every 2 s;
+  film       a picture of fine detail and smooth areas, panned and zoomed, with grain, made
+             into H.264 by ffmpeg and played full screen by ffplay;
+  testsrc2   ffmpeg's testsrc2 pattern, full screen;
+  gradients  ffmpeg's gradients, full screen.
 
-    scripts/with-xvfb /usr/bin/python3 bench/recording_size.py [--seconds 60] [--build build]
+    scripts/with-xvfb /usr/bin/python3 bench/recording_size.py [--seconds 40] [--build build]
+        [--screens desktop,film,testsrc2,gradients]
+    ... --screens x11grab   the desktop session against ffmpeg's own x11grab with FFV1
 
-Needs ffmpeg (Debian package ffmpeg) and xterm, xlogo and xdotool; without them it says so and
-stops. Not run by CI."""
+Needs ffmpeg (bench/setup installs it), xterm, xlogo, xdotool and xdpyinfo; without them it
+says so and stops. Not run by CI."""
 import argparse
 import os
 import shutil
@@ -210,7 +219,7 @@ def main_screens(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--seconds", type=int, default=60)
+    parser.add_argument("--seconds", type=int, default=40)
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     parser.add_argument("--screens", default="desktop,film,testsrc2,gradients",
                         help="the codec's screens, recorded one after the other; 'x11grab' for the "
