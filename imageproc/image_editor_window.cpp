@@ -11,6 +11,7 @@
 
 #include "capture/image_view.h"
 #include "capture/save_as.h"
+#include "capture/wheel_scrolling.h"
 #include "imageproc/adjust_dialog.h"
 #include "imageproc/picture_bytes.h"
 #include "imageproc/resize_dialog.h"
@@ -77,6 +78,7 @@ void ImageEditorWindow::createControls() {
     v_bar_->setGeometry(547, kViewportTop_px, kScrollBarThickness_px, 339);
     connect(h_bar_, &QScrollBar::valueChanged, this, &ImageEditorWindow::OnEditorHScroll);
     connect(v_bar_, &QScrollBar::valueChanged, this, &ImageEditorWindow::OnEditorVScroll);
+    new capture::WheelScrolling(*h_bar_, *v_bar_, {viewport_, canvas_});
 }
 
 void ImageEditorWindow::OnEditorCreated(const platform::Canvas& main_canvas) {
@@ -132,6 +134,8 @@ void ImageEditorWindow::RecenterCanvas() {
     // The canvas is in place already; the bars follow it without moving it again.
     const QSignalBlocker block_h(h_bar_);
     const QSignalBlocker block_v(v_bar_);
+    h_bar_->setVisibleSize(viewport_->width());
+    v_bar_->setVisibleSize(viewport_->height());
     h_bar_->setMaximumPosition(capture::scrollMaximum(canvas_->width(), viewport_->width()));
     v_bar_->setMaximumPosition(capture::scrollMaximum(canvas_->height(), viewport_->height()));
     h_bar_->setPosition(-canvas_->x());
