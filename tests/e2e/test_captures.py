@@ -245,6 +245,32 @@ class CapturesTest(E2ETestCase):
             lambda: same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50), view_before),
             interval=0.2, what="the view to show the picture it had")
 
+    def test_escape_cancels_the_region_selection_as_the_right_button_does(self):
+        self.start_program()
+        self.full_screen_capture()
+        view_before = crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50)
+        # Another program's window has the keyboard when the selection begins.
+        terminal = Terminal("keyboard-holder", "40x10+1400+700")
+        self.helpers.append(terminal)
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(terminal.window))
+        for dragging in (False, True):
+            qh_e2e.run("xdotool", "key", "F12")
+            qh_e2e.wait_for(self.overlay_windows, what="the selection overlay")
+            qh_e2e.run("xdotool", "mousemove", "100", "100")
+            if dragging:
+                qh_e2e.run("xdotool", "mousedown", "1", "mousemove", "300", "250")
+            qh_e2e.run("xdotool", "key", "Escape")
+            qh_e2e.wait_for(lambda: not self.overlay_windows(), what="Esc to end the selection")
+            if dragging:
+                qh_e2e.run("xdotool", "mouseup", "1")
+            # Nothing was captured: the view keeps the picture it had, and the main window is
+            # back on the screen.
+            qh_e2e.wait_for(
+                lambda: same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50),
+                             view_before),
+                interval=0.2, what="the view to show the picture it had")
+            self.assertIn(self.window, qh_e2e.visible_windows(self.program_copy.process.pid))
+
     def test_window_capture_from_the_menu_takes_the_main_window_itself(self):
         self.start_program()
         self.full_screen_capture()
