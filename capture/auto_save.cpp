@@ -81,7 +81,7 @@ void AutoSaveCapture(QWidget* main_window, platform::Canvas& main_canvas) {
             return;
         }
     }
-    const QString stem = platform::dateTimeText(QDateTime::currentDateTime());
+    const QString stem = platform::fileNameTimeText(QDateTime::currentDateTime());
     const auto file_bytes = pictureFileBytes(snapshot, format, buffers.encoded);
     if (!file_bytes) {
         tellPictureNotSaved(main_window, autoSaveReason(folder + stem + extension, kNotConverted));
