@@ -57,6 +57,12 @@ void ImageEditorWindow::createControls() {
     connect(toolbar_.red_item, &QAction::triggered, this, &ImageEditorWindow::OnRedMenuClick);
     connect(toolbar_.green_item, &QAction::triggered, this, &ImageEditorWindow::OnGreenMenuClick);
     connect(toolbar_.blue_item, &QAction::triggered, this, &ImageEditorWindow::OnBlueMenuClick);
+    // The keys every editor has; a disabled 撤消 or 重做 takes no key either.
+    toolbar_.positions[kOpenButton]->setShortcut(QKeySequence::Open);
+    toolbar_.positions[kSaveAsButton]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    toolbar_.positions[kUndoButton]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    toolbar_.positions[kRedoButton]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     viewport_ = new QFrame(this);
     viewport_->setObjectName(QStringLiteral("图片框1"));
