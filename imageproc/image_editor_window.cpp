@@ -1,5 +1,6 @@
 #include "imageproc/image_editor_window.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/clipboard_picture.h"
 #include "capture/image_view.h"
 #include "capture/save_as.h"
 #include "capture/wheel_scrolling.h"
@@ -63,6 +65,13 @@ void ImageEditorWindow::createControls() {
     toolbar_.positions[kUndoButton]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     toolbar_.positions[kRedoButton]->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // Ctrl+C copies the picture as it is now; with no picture there is nothing to copy.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (!capture::isCanvasEmpty(canvas_->size())) capture::putPictureOnClipboard(canvas_->image());
+    });
 
     viewport_ = new QFrame(this);
     viewport_->setObjectName(QStringLiteral("图片框1"));

@@ -1,7 +1,8 @@
 // The keys of the windows, pressed as a user presses them: in the editor Ctrl+O opens,
-// Ctrl+S saves as, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; in the main window Ctrl+S
+// Ctrl+S saves as, Ctrl+C copies, Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; in the main window Ctrl+S
 // saves the picture; in 选项 Enter presses 保 存.
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 
@@ -48,6 +49,10 @@ TEST_F(KeyboardShortcutsTest, EditorKeysOpenSaveUndoAndRedo) {
         EXPECT_EQ(shown(*editor) == negative, press.negative_after)
             << QKeySequence(press.key | press.modifiers).toString().toStdString();
     }
+
+    // Ctrl+C copies the picture as it is now (the negative).
+    QTest::keyClick(editor.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), negative);
 
     QTest::keyClick(editor.get(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(editor.get(), Qt::Key_S, Qt::ControlModifier);
