@@ -22,8 +22,8 @@ void turnWheel(QWidget* widget, QPoint angle_delta, Qt::KeyboardModifiers modifi
     QApplication::sendEvent(widget, &event);
 }
 
-// The handle's length along the bar, in pixels, as the style draws it.
-int handleLength(const ViewScrollBar& bar) {
+// The length along the bar of one of its parts (the handle, the groove), as the style draws it.
+int partLength(const ViewScrollBar& bar, QStyle::SubControl part) {
     QStyleOptionSlider option;
     option.initFrom(&bar);
     option.orientation = bar.orientation();
@@ -33,21 +33,8 @@ int handleLength(const ViewScrollBar& bar) {
     option.sliderValue = bar.value();
     option.singleStep = bar.singleStep();
     option.pageStep = bar.pageStep();
-    option.upsideDown = false;
-    const QRect handle =
-        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-    return bar.orientation() == Qt::Horizontal ? handle.width() : handle.height();
-}
-
-int grooveLength(const ViewScrollBar& bar) {
-    QStyleOptionSlider option;
-    option.initFrom(&bar);
-    option.orientation = bar.orientation();
-    option.maximum = bar.maximum();
-    option.pageStep = bar.pageStep();
-    const QRect groove =
-        bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
-    return bar.orientation() == Qt::Horizontal ? groove.width() : groove.height();
+    const QRect drawn = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    return bar.orientation() == Qt::Horizontal ? drawn.width() : drawn.height();
 }
 
 // The two scrolled views under test, each seen through what it scrolls and where the wheel
@@ -100,7 +87,8 @@ TEST_F(ViewScrollingTest, AStepIsTwentyPixelsAPageIsTheVisibleSizeAndTheHandleSh
              {std::tuple{view.h_bar, visible.width(), 1920},
               std::tuple{view.v_bar, visible.height(), 1080}}) {
             const double share = visible_px / (picture_px + 3.0);
-            EXPECT_NEAR(handleLength(*bar), share * grooveLength(*bar), 2.0);
+            EXPECT_NEAR(partLength(*bar, QStyle::SC_ScrollBarSlider),
+                        share * partLength(*bar, QStyle::SC_ScrollBarGroove), 2.0);
         }
 
         // Arrows and the groove move the picture by a step and by a page.
