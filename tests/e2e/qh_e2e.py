@@ -166,12 +166,18 @@ def grab_probe(key):
                           capture_output=True, timeout=10).returncode
 
 
+PORTABLE_MARKER = "portable"
+
+
 class ProgramCopy:
-    """A temporary copy of the program's folder, so each test starts from a clean place."""
+    """A temporary copy of the program's folder, so each test starts from a clean place. Like
+    the build folder it holds the "portable" marker, so the program keeps its settings and files
+    beside itself."""
 
     def __init__(self, prepare=None):
         self.folder = tempfile.mkdtemp(prefix="qinghe-e2e-")
         shutil.copy2(os.path.join(BIN_DIR, "qinghe"), self.folder)
+        shutil.copy2(os.path.join(BIN_DIR, PORTABLE_MARKER), self.folder)
         if prepare:
             prepare(self.folder)
         self.process = None

@@ -26,7 +26,7 @@ TEST(AboutWindow, ClientIs295HighAndOnlyTheNoteClosesIt) {
 }
 
 TEST(AboutWindow, PicturesShowTextOnPaleYellow) {
-    const QImage note = shell::aboutUsageNote().toImage();
+    const QImage note = shell::aboutUsageNote(shell::aboutHomeLine(platform::HomeKind::Portable)).toImage();
     EXPECT_EQ(note.pixelColor(0, 0), QColor(255, 255, 200));
     int ink = 0;
     for (int y = 0; y < note.height(); ++y)
