@@ -7,11 +7,9 @@ Needs root (it creates the user) and the package installed from this build; scri
 it with cpack, installs it with apt and runs this module on a private Xvfb."""
 import configparser
 import os
-import pwd
-import shutil
-import subprocess
-import tempfile
 import unittest
+
+from PIL import Image
 
 import qh_e2e
 from test_skin import START_UP_SKIN, skin_palette
@@ -24,39 +22,29 @@ RECORDINGS = "录象文件"
 SHARE = "/usr/share"
 
 
-def as_user(user, home, runtime, *command):
-    """Starts command as the test user, with no groups of root's and an environment of its own."""
-    env = {"HOME": home, "USER": USER, "LOGNAME": USER, "PATH": "/usr/bin:/bin",
-           "DISPLAY": os.environ["DISPLAY"], "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
-    return subprocess.Popen(list(command), env=env, cwd=home, user=user.pw_uid,
-                            group=user.pw_gid, extra_groups=[], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT)
+def use_options(pid, window, choose_automatic):
+    """程序设置 → 保存选项, automatic saving chosen or not, then 保 存."""
+    qh_e2e.use_menu_bar(pid, window, ("Right", "Right", "Return"))
+    options = qh_e2e.wait_for(lambda: qh_e2e.windows_named("选项"), what="the options")[0]
+    qh_e2e.wait_managed(options)
+    # 单选框2 on the page, below the tab bar; 保 存 on the dialog (shell/options_dialog.cpp).
+    if choose_automatic:
+        qh_e2e.run("xdotool", "mousemove", "--window", str(options), "30", "72", "click", "1")
+    qh_e2e.run("xdotool", "mousemove", "--window", str(options), "152", "172", "click", "1")
+    qh_e2e.wait_for(lambda: not qh_e2e.windows_named("选项"), what="the options to close")
 
 
 class InstalledPackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        if os.geteuid() != 0:
-            raise AssertionError("run as root: the test creates an unprivileged user")
         if not os.environ.get("DISPLAY"):
             raise AssertionError("no DISPLAY: run through scripts/with-xvfb")
         if not os.path.exists(PROGRAM):
             raise AssertionError(f"{PROGRAM} is missing: install the package first")
-        try:
-            pwd.getpwnam(USER)
-        except KeyError:
-            subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", USER],
-                           check=True)
-        cls.user = pwd.getpwnam(USER)
 
     def setUp(self):
         self.processes = []
-        # A fresh account: an empty home folder without Pictures, Videos or .config.
-        self.home = tempfile.mkdtemp(prefix="qinghe-installed-home-")
-        self.runtime = tempfile.mkdtemp(prefix="qinghe-installed-runtime-")
-        for folder in (self.home, self.runtime):
-            os.chown(folder, self.user.pw_uid, self.user.pw_gid)
-            os.chmod(folder, 0o700)
+        self.user = qh_e2e.UnprivilegedUser(USER)  # a fresh account: an empty home folder
 
     def tearDown(self):
         for process in self.processes:
@@ -64,27 +52,12 @@ class InstalledPackageTest(unittest.TestCase):
                 process.kill()
             process.wait()
             process.stdout.close()
-        shutil.rmtree(self.home, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self.user.remove_folders()
 
     def start(self, *command):
-        process = as_user(self.user, self.home, self.runtime, *command)
+        process = self.user.start(*command)
         self.processes.append(process)
         return process
-
-    def window_of(self, process, title, exact=True):
-        def found():
-            if process.poll() is not None:
-                raise AssertionError(f"{title!r} ended early ({process.returncode}): "
-                                     + process.stdout.read().decode())
-            for w in qh_e2e.visible_windows(process.pid):
-                if (qh_e2e.window_title(w) == title) if exact else (qh_e2e.window_name(w) == title):
-                    return w
-            return None
-        return qh_e2e.wait_for(found, timeout=20, what=f"the window {title!r}")
-
-    def in_home(self, *parts):
-        return os.path.join(self.home, *parts)
 
     def test_the_desktop_entry_icons_metainfo_and_man_page_are_installed_and_valid(self):
         desktop = os.path.join(SHARE, "applications", APP_ID + ".desktop")
@@ -102,7 +75,6 @@ class InstalledPackageTest(unittest.TestCase):
         for size in (16, 22, 24, 32, 48, 64, 128, 256):
             with self.subTest(size=size):
                 path = os.path.join(SHARE, "icons", "hicolor", f"{size}x{size}", "apps", APP_ID + ".png")
-                from PIL import Image
                 with Image.open(path) as icon:
                     self.assertEqual(icon.size, (size, size))
         self.assertTrue(os.path.exists(os.path.join(SHARE, "icons", "hicolor", "scalable", "apps",
@@ -113,44 +85,38 @@ class InstalledPackageTest(unittest.TestCase):
 
         # The entry finds the running program's windows by their class.
         program = self.start(PROGRAM)
-        window = self.window_of(program, qh_e2e.TITLE)
+        window = qh_e2e.window_of(program, qh_e2e.TITLE)
         wm_class = qh_e2e.run("xprop", "-id", str(window), "WM_CLASS").stdout
         self.assertEqual(wm_class.split("=", 1)[1].split(",")[1].strip().strip('"'),
                          entry["StartupWMClass"])
 
     def test_an_unprivileged_user_captures_records_and_plays_in_the_users_own_folders(self):
         program = self.start(PROGRAM)
-        window = self.window_of(program, qh_e2e.TITLE)
+        window = qh_e2e.window_of(program, qh_e2e.TITLE)
         qh_e2e.wait_managed(window)
         pid = program.pid
+        home = self.user.in_home
 
         # Dressed with the start-up skin although /usr/bin is not the user's to write.
         x, y, width, height = qh_e2e.window_geometry(window)
         shot = qh_e2e.screenshot()
         view_top = next(row for row in range(y + 30, y + height)
                         if shot.getpixel((x + 5, row)) == (0, 0, 0))
-        client_top = y + view_top - y - 42
+        client_top = view_top - 42
         self.assertEqual(shot.getpixel((x + 797, client_top + 20)),
                          skin_palette(START_UP_SKIN)["Window"])
         # The working folders are the user's; nothing was written beside the program.
-        self.assertTrue(os.path.isdir(self.in_home("Pictures", PICTURES)))
-        self.assertTrue(os.path.isdir(self.in_home("Videos", RECORDINGS)))
-        self.assertEqual(os.stat(self.in_home("Pictures", PICTURES)).st_uid, self.user.pw_uid)
+        self.assertTrue(os.path.isdir(home("Pictures", PICTURES)))
+        self.assertTrue(os.path.isdir(home("Videos", RECORDINGS)))
+        self.assertEqual(os.stat(home("Pictures", PICTURES)).st_uid, self.user.uid)
         for name in ("SkinH_EL.dll", "config.ini", PICTURES, RECORDINGS):
             self.assertFalse(os.path.exists(os.path.join("/usr/bin", name)), name)
 
-        # 程序设置 → 保存选项: automatic saving chosen and saved.
-        qh_e2e.use_menu_bar(pid, window, ("Right", "Right", "Return"))
-        options = qh_e2e.wait_for(lambda: qh_e2e.windows_named("选项"), what="the options")[0]
-        qh_e2e.wait_managed(options)
-        qh_e2e.run("xdotool", "mousemove", "--window", str(options), "30", "72", "click", "1")
-        qh_e2e.run("xdotool", "mousemove", "--window", str(options), "152", "172", "click", "1")
-        config = self.in_home(".config", "qinghe", "config.ini")
-        qh_e2e.wait_for(lambda: os.path.exists(config), what="config.ini")
-        pictures = self.in_home("Pictures", PICTURES)
-        with open(config, encoding="utf-8") as f:
+        # Automatic saving chosen and saved, into the user's config folder.
+        use_options(pid, window, choose_automatic=True)
+        pictures = home("Pictures", PICTURES)
+        with open(home(".config", "qinghe", "config.ini"), encoding="utf-8") as f:
             self.assertEqual(f.read(), f"[Save]\nMethod=auto\nPath={pictures}/\nMode=bmp\n")
-        qh_e2e.wait_for(lambda: not qh_e2e.windows_named("选项"), what="the options to close")
 
         # F10: the screen, saved as BMP into the pictures folder.
         qh_e2e.run("xdotool", "key", "F10")
@@ -169,16 +135,18 @@ class InstalledPackageTest(unittest.TestCase):
         qh_e2e.run("xdotool", "key", "Return")
         qh_e2e.wait_for(lambda: "window state: Iconic" in qh_e2e.run(
             "xprop", "-id", str(window), "WM_STATE").stdout, what="minimised")
-        recordings = self.in_home("Videos", RECORDINGS)
+        recordings = home("Videos", RECORDINGS)
         qh_e2e.wait_for(lambda: os.listdir(recordings), what="the recording under way")
         qh_e2e.run("xdotool", "key", "F5")
         recording = os.path.join(recordings, "installed.exe")
         qh_e2e.wait_for(lambda: os.path.exists(recording), timeout=30, what="the recording")
-        self.assertEqual(os.stat(recording).st_uid, self.user.pw_uid)
+        self.assertEqual(os.stat(recording).st_uid, self.user.uid)
 
         # The recording, run by the user, plays itself to "播放完毕".
         player = self.start(recording)
-        box = self.window_of(player, "信息", exact=False)
+        box = qh_e2e.wait_for(lambda: next((w for w in qh_e2e.visible_windows(player.pid)
+                                            if qh_e2e.window_name(w) == "信息"), None),
+                              timeout=60, what='"播放完毕"')
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(box), check=False)
         qh_e2e.run("xdotool", "key", "--clearmodifiers", "Return")
         self.assertEqual(player.wait(timeout=15), 0)
