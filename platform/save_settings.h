@@ -25,7 +25,8 @@ inline const QString kPicturesFolderName = QStringLiteral("截屏文件");
 
 // The home's settings folder + "/config.ini".
 QString configFilePath();
-// The home's pictures folder + "/截屏文件", without a trailing separator (the save dialog's folder).
+// The home's pictures folder + "/截屏文件", without a trailing separator (the save dialog's
+// folder).
 QString picturesFolder();
 // The same with a trailing "/", with it (the default folder of automatic saving).
 QString picturesFolderText();

@@ -33,7 +33,7 @@ class AboutWindow : public QDialog {
 
 // The two pictures, drawn from the program's own texts. The note ends with a small grey line
 // that says which home the program keeps its settings and files in.
-QPixmap aboutNamePicture();                     // 83 x 296
+QPixmap aboutNamePicture();                        // 83 x 296
 QPixmap aboutUsageNote(const QString& home_line);  // 209 x 277
 
 // That line, and the folders themselves for the note's tool tip.
