@@ -193,7 +193,7 @@ void generateLight(int minutes, const std::string& path) {
     desktop(writer, scene);
     writer.store(0, kH, 960, 540);
     for (int t = 1; t < frames; ++t) {
-        auto [first, last] = std::pair<int, int>{kH, 0};
+        int first = kH, last = 0;  // not a structured binding: clang cannot capture one
         const auto touch = [&](int top, int height) {
             const auto rows = storedRows(top, height);
             first = std::min(first, rows.first);
