@@ -200,6 +200,7 @@ void BlockIndex::findBlocks() {
 }
 
 void BlockIndex::decodeBlocks() {
+    platform::Bytes buffer;  // reused from block to block
     for (;;) {
         IndexedBlock block;
         {
@@ -221,8 +222,12 @@ void BlockIndex::decodeBlocks() {
         if (before_decode_) before_decode_(block.number);
         const platform::ByteView stored =
             recording_.block_region.subspan(block.offset, block.stored_bytes);
-        const auto records = fmt::decompressBlock(stored, recording_.max_block_bytes);
+        const std::optional<std::size_t> size =
+            fmt::decompressBlockInto(stored, recording_.max_block_bytes, buffer);
         if (release_) release_(stored);
+        const std::optional<platform::ByteView> records =
+            size ? std::optional<platform::ByteView>(platform::ByteView(buffer).first(*size))
+                 : std::nullopt;
         // A block that holds no record is left to the sequential reading: no recorder writes
         // one, and leaving them out bounds the index by the frame count.
         bool damaged = !records;

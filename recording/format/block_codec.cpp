@@ -188,6 +188,15 @@ std::size_t blockDecodeWorkingBytes() {
 }
 
 std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes) {
+    Bytes out;
+    const std::optional<std::size_t> size = decompressBlockInto(block, max_bytes, out);
+    if (!size) return std::nullopt;
+    out.resize(*size);
+    return out;
+}
+
+std::optional<std::size_t> decompressBlockInto(ByteView block, std::size_t max_bytes,
+                                               Bytes& out) {
     if (block.empty()) return std::nullopt;
     auto unescaper = std::make_unique<Unescaper>(block);
     std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceBytes]);
@@ -209,8 +218,10 @@ std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes) {
     // The output stays in place for the whole frame, so the decompressor keeps no window of
     // its own: the block below is the only large buffer.
     ZSTD_DCtx_setParameter(context.get(), ZSTD_d_stableOutBuffer, 1);
-    Bytes out(capacity);
-    ZSTD_outBuffer output{out.data(), out.size(), 0};
+    // Grown, never shrunk: a caller that decodes block after block into the same buffer pays
+    // for its pages once.
+    if (out.size() < capacity) out.resize(capacity);
+    ZSTD_outBuffer output{out.data(), capacity, 0};
     for (;;) {
         ZSTD_inBuffer input{piece.get(), piece_size, 0};
         while (input.pos < input.size) {
@@ -227,8 +238,7 @@ std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes) {
                 if (output.pos > max_bytes) return std::nullopt;
                 if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != output.pos)
                     return std::nullopt;
-                out.resize(output.pos);
-                return out;
+                return output.pos;
             }
             // No progress: the output is full, so the frame holds more than it may.
             if (input.pos == in_before && output.pos == out_before) return std::nullopt;

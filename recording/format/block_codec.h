@@ -41,5 +41,9 @@ std::size_t blockDecodeWorkingBytes();
 // that shrank). The block is unescaped piece by piece straight into the decompressor, so the
 // only large buffer is the decompressed block (at most max_bytes + 1 bytes).
 std::optional<Bytes> decompressBlock(ByteView block, std::size_t max_bytes);
+// The same into a buffer the caller keeps from block to block: the block is its first bytes,
+// as many as the result says. The buffer grows to the largest block so far and never shrinks.
+std::optional<std::size_t> decompressBlockInto(ByteView block, std::size_t max_bytes,
+                                               Bytes& buffer);
 
 }  // namespace recording::format
