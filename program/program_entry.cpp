@@ -49,12 +49,17 @@ int main(int argc, char** argv) {
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
-    window.show();
     gate.serve(window);
-    // A capture asked for by the start that started the program runs once the loop does.
-    if (command.request != program::StartRequest::Show) {
-        QTimer::singleShot(0, &window,
-                           [&window, r = command.request] { program::carryOut(window, r); });
+    if (command.request == program::StartRequest::Show) {
+        window.show();
+    } else {
+        // A capture asked for by the start that started the program: before the window first
+        // shows, so that the window in front (F11) is still the user's and the screen holds
+        // nothing of ours. The window comes up afterwards in any case.
+        QTimer::singleShot(0, &window, [&window, r = command.request] {
+            program::carryOut(window, r);
+            if (!window.isVisible()) window.show();
+        });
     }
     app.exec();
     return 0;

@@ -7,7 +7,7 @@ from PIL import Image, ImageChops
 
 import qh_e2e
 from qh_e2e import E2ETestCase
-from test_captures import PatternWindow
+from test_captures import PatternWindow, Terminal, frame_of, outer_rect
 import test_recording
 from test_window_states import active_window, wm_state
 
@@ -117,6 +117,16 @@ class CommandLineTest(E2ETestCase):
         self.assertTrue(same(picture, screen))
         qh_e2e.wait_for(main_windows, what="the main window after the capture")
         self.assertIsNone(program.process.poll())
+
+    def test_a_window_capture_asked_for_when_none_runs_takes_the_users_window(self):
+        terminal = Terminal("qh-e2e-shortcut", "20x5+500+400")
+        self.addCleanup(terminal.close)
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(terminal.window))
+        fx, fy, fw, fh = outer_rect(frame_of(terminal.window))
+        expected = qh_e2e.settled_screenshot().crop((fx, fy, fx + fw, fy + fh))
+        program = self.program(automatic_bmp)
+        program.start(args=("--capture", "window"))
+        self.assertTrue(same(self.next_picture(program, set()), expected))
 
     def test_stop_recording_ends_the_running_programs_recording(self):
         program = self.program()
