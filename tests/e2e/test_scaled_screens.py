@@ -3,10 +3,12 @@ QT_SCALE_FACTOR=1.5 for fractional scales. Qt then lays windows out in logical p
 every capture is of the screen's device pixels: the same drag gives the same picture as at
 100 %, and the frozen screen on the overlay is shown pixel for pixel."""
 import os
+import time
 
 from PIL import Image, ImageChops
 
 import qh_e2e
+import test_recording
 from qh_e2e import E2ETestCase
 from test_captures import PatternWindow
 
@@ -124,6 +126,28 @@ class ScaledScreensTest(E2ETestCase):
                 self.assertEqual(region.size, (296, 196))
                 self.assertTrue(same(region, expected), "the inside of the frame, as at 100 %")
             program.close()
+
+    def test_a_recording_at_200_percent_holds_the_screens_device_pixels(self):
+        load_x_resources(self.resources_before + "Xft.dpi: 192\n")
+        program = self.program()
+        window = program.start()
+        screen_size = qh_e2e.screenshot().size
+        test_recording.RecordingTest.start_recording_from_the_menu(self, program, window, "scaled")
+        qh_e2e.run("xdotool", "mousemove", "1001", "703")
+        # Passes come on the recorder's own clock, unseen from here: time for two or more of
+        # the screen without the main window and with the pointer at rest.
+        time.sleep(1.2)
+        # Ended from the command line, as a desktop shortcut would.
+        self.assertEqual(program.run("--stop-recording").returncode, 0)
+        recording = program.path("录象文件", "scaled.exe")
+        qh_e2e.wait_for(lambda: os.path.exists(recording), timeout=30, what="the finished recording")
+        last_frame = os.path.join(program.folder, "last.png")
+        facts = test_recording.check(recording, last_frame)
+        self.assertEqual((facts["width"], facts["height"]), screen_size)
+        self.assertEqual(facts["last_pointer"], (1001, 703))
+        with Image.open(last_frame) as frame:
+            # The pattern pixel for pixel: frames are not scaled either way.
+            self.assertTrue(same(frame.convert("RGB").crop((0, 0, 600, 400)), self.pattern.image()))
 
 
 if __name__ == "__main__":
