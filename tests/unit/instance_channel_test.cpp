@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <future>
 
 namespace {
@@ -45,6 +46,27 @@ TEST(InstanceKeyTest, OneKeyPerDisplayMadeOfPlainCharacters) {
     const QString key_a = platform::instanceKey(long_a, "");
     EXPECT_LE(key_a.size(), 48);
     EXPECT_NE(key_a, platform::instanceKey(long_b, ""));
+}
+
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return address;
+}
+
+// A socket that listens at path and never accepts: a program that hangs, or (once closed) one
+// that died and left its socket's name behind. -1 when it cannot be made.
+int listenerThatNeverAnswers(const QString& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = addressOf(path);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // Runs the event loop until the future is ready (the client waits on another thread, the
@@ -103,16 +125,9 @@ TEST_F(InstanceChannelTest, ARequestIsAnsweredAndPassedOnOnlyWhenKnown) {
 
 TEST_F(InstanceChannelTest, ASocketLeftBehindCountsAsNobodyAndIsReplaced) {
     // A program that died: its socket's name stays, nobody accepts on it.
-    {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socket_path);
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(listen(fd, 1), 0);
-        close(fd);
-    }
+    const int fd = listenerThatNeverAnswers(socket_path);
+    ASSERT_GE(fd, 0);
+    close(fd);
     ASSERT_TRUE(QFile::exists(socket_path));
     EXPECT_EQ(platform::sendToRunningInstance(socket_path, "show", 1000), HandOver::NoInstance);
 
@@ -133,18 +148,10 @@ TEST_F(InstanceChannelTest, AFileOfThatNameThatIsNoSocketIsLeftAlone) {
     EXPECT_EQ(plain.readAll(), QByteArray("mine"));
 }
 
-TEST_F(InstanceChannelTest, APeerThatSaysNothingGetsNoAnswerInTime) {
-    platform::InstanceServer server;
-    ASSERT_TRUE(server.listen(socket_path));
-    // A listener that never answers: a hung program.
+TEST_F(InstanceChannelTest, AProgramThatDoesNotAnswerIsGivenUpInTime) {
     const QString hung_path = socket_path + QStringLiteral("-hung");
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(hung_path);
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(fd, 1), 0);
+    const int fd = listenerThatNeverAnswers(hung_path);
+    ASSERT_GE(fd, 0);
     EXPECT_EQ(platform::sendToRunningInstance(hung_path, "show", 200), HandOver::NoAnswer);
     close(fd);
 }
@@ -167,11 +174,8 @@ TEST_F(InstanceChannelTest, AnotherUsersRequestIsNeitherAnsweredNorPassedOn) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         // Connecting by hand: the client's own check would refuse a server of another user.
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(socket_path);
-        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
+        const sockaddr_un address = addressOf(socket_path);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(11);
         if (write(fd, "show\n", 5) != 5) _exit(0);  // already closed on us: refused
         char answer[8];
         _exit(read(fd, answer, sizeof answer) > 0 ? 12 : 0);
