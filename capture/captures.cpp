@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "capture/clipboard_picture.h"
 #include "capture/device_pixels.h"
 #include "capture/image_view.h"
 #include "platform/services.h"
@@ -96,6 +97,7 @@ void Captures::CaptureFullScreen() {
     canvas.copyFromImage(shown, QRect(QPoint(0, 0), size), 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     if (hide_main_window) {
         screen().showNextInNormalState(main_handle);
@@ -122,6 +124,7 @@ void Captures::CaptureForegroundWindow() {
     canvas.copyFromImage(shown, window_rect, 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     AutoSaveCapture();
 }
@@ -151,6 +154,7 @@ void Captures::finishRegionCapture(const QRect& area) {
     overlay_->hide();
     overlay_->panel()->unsetCursor();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     AutoSaveCapture();
     destroyOverlay();
     beep_();
