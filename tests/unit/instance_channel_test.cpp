@@ -168,15 +168,17 @@ TEST_F(InstanceChannelTest, AnotherUsersRequestIsNeitherAnsweredNorPassedOn) {
     QObject::connect(&server, &platform::InstanceServer::requestReceived,
                      [&](const QByteArray&) { passed_on = true; });
 
+    // Made before the fork: the child of a process with threads may only make system calls.
+    const sockaddr_un address = addressOf(socket_path);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         // Connecting by hand: the client's own check would refuse a server of another user.
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        const sockaddr_un address = addressOf(socket_path);
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(11);
-        if (write(fd, "show\n", 5) != 5) _exit(0);  // already closed on us: refused
+        // Already closed on us (refused) when the write fails; no SIGPIPE for that.
+        if (::send(fd, "show\n", 5, MSG_NOSIGNAL) != 5) _exit(0);
         char answer[8];
         _exit(read(fd, answer, sizeof answer) > 0 ? 12 : 0);
     }
@@ -184,7 +186,7 @@ TEST_F(InstanceChannelTest, AnotherUsersRequestIsNeitherAnsweredNorPassedOn) {
     QDeadlineTimer deadline(10000);
     while (waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: no connection, 12: answered";
     QCoreApplication::processEvents();
     EXPECT_FALSE(passed_on);
