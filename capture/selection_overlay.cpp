@@ -72,7 +72,8 @@ QPoint SelectionPanel::devicePosition(const QMouseEvent* event,
     // At a fractional scale Qt hands on positions rounded to whole logical pixels, which
     // cannot tell neighbouring device pixels apart; the window system's own event can.
     if (pointer_events_) {
-        if (const std::optional<QPoint> exact = pointer_events_->claim(kind, event->position(), ratio))
+        if (const std::optional<QPoint> exact =
+                pointer_events_->claim(kind, event->position(), ratio))
             return *exact;
     }
     return toDevicePixels(event->position(), ratio);

@@ -219,7 +219,8 @@ bool InstanceServer::listen(const QString& socket_path) {
     listen_fd_ = std::move(fd);
     socket_path_ = socket_path;
     listen_notifier_ = new QSocketNotifier(listen_fd_.get(), QSocketNotifier::Read, this);
-    connect(listen_notifier_, &QSocketNotifier::activated, this, &InstanceServer::acceptConnections);
+    connect(listen_notifier_, &QSocketNotifier::activated, this,
+            &InstanceServer::acceptConnections);
     return true;
 }
 

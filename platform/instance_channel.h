@@ -75,7 +75,9 @@ class InstanceServer : public QObject {
 
     // Whether a request word is one the program acts on; the server answers "unknown" to
     // others and does not pass them on.
-    void setKnownRequest(std::function<bool(const QByteArray&)> known) { known_ = std::move(known); }
+    void setKnownRequest(std::function<bool(const QByteArray&)> known) {
+        known_ = std::move(known);
+    }
 
   signals:
     // A request of the same user, answered "ok" already.

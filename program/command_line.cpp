@@ -49,8 +49,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             QString kind;
             if (argument == QLatin1String("--capture")) {
                 if (i + 1 >= arguments.size())
-                    return failed(QStringLiteral("--capture 需要 screen、window 或 region"
-                                                 " (--capture needs screen, window or region)"));
+                    return failed(
+                        QStringLiteral("--capture 需要 screen、window 或 region"
+                                       " (--capture needs screen, window or region)"));
                 kind = arguments[++i];
             } else {
                 kind = argument.mid(static_cast<qsizetype>(sizeof "--capture=") - 1);

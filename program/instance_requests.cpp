@@ -54,8 +54,8 @@ std::optional<int> InstanceGate::handOver(StartRequest request) {
         return request == StartRequest::StopRecording ? std::optional<int>(kExitOk) : std::nullopt;
     }
     lock_ = std::make_unique<platform::InstanceStartLock>(socket_path_, kHandOverTimeout_ms);
-    switch (platform::sendToRunningInstance(socket_path_, requestWord(request),
-                                            kHandOverTimeout_ms)) {
+    switch (
+        platform::sendToRunningInstance(socket_path_, requestWord(request), kHandOverTimeout_ms)) {
         case platform::HandOver::Delivered:
             return kExitOk;
         case platform::HandOver::NoInstance:
@@ -87,8 +87,9 @@ void InstanceGate::serve(shell::MainWindow& window) {
                                             [&window, r = *request] { carryOut(window, r); });
                      });
     if (!server_->listen(socket_path_))
-        print(stderr, QStringLiteral("qinghe: 无法等候后来的启动 (cannot listen at %1)\n")
-                          .arg(socket_path_));
+        print(
+            stderr,
+            QStringLiteral("qinghe: 无法等候后来的启动 (cannot listen at %1)\n").arg(socket_path_));
     lock_.reset();
 }
 

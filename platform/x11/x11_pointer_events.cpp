@@ -43,8 +43,8 @@ int fixedToInt(std::int32_t fixed_16_16) {
 
 int xinputOpcode(xcb_connection_t* c) {
     static constexpr char kName[] = "XInputExtension";
-    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
-        c, xcb_query_extension(c, sizeof kName - 1, kName), nullptr));
+    Reply<xcb_query_extension_reply_t> reply(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kName - 1, kName), nullptr));
     return reply && reply->present ? reply->major_opcode : -1;
 }
 
@@ -84,8 +84,7 @@ X11PointerEvents::~X11PointerEvents() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
 }
 
-std::optional<QPoint> X11PointerEvents::claim(PointerEventKind kind, QPointF logical,
-                                              qreal ratio) {
+std::optional<QPoint> X11PointerEvents::claim(PointerEventKind kind, QPointF logical, qreal ratio) {
     return seen_.claim(kind, logical, ratio);
 }
 

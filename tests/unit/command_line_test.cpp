@@ -49,9 +49,9 @@ TEST(CommandLineTest, ReadsEachRequestAndRefusesWhatItDoesNotKnow) {
 }
 
 TEST(CommandLineTest, EveryRequestForTheRunningProgramTravelsAsAWordAndBack) {
-    for (StartRequest request : {StartRequest::Show, StartRequest::CaptureScreen,
-                                 StartRequest::CaptureWindow, StartRequest::CaptureRegion,
-                                 StartRequest::StopRecording}) {
+    for (StartRequest request :
+         {StartRequest::Show, StartRequest::CaptureScreen, StartRequest::CaptureWindow,
+          StartRequest::CaptureRegion, StartRequest::StopRecording}) {
         ASSERT_TRUE(program::goesToRunningProgram(request));
         const QByteArray word = program::requestWord(request);
         EXPECT_FALSE(word.isEmpty());

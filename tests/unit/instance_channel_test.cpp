@@ -176,7 +176,8 @@ TEST_F(InstanceChannelTest, AnotherUsersRequestIsNeitherAnsweredNorPassedOn) {
         if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
         // Connecting by hand: the client's own check would refuse a server of another user.
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(11);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            _exit(11);
         // Already closed on us (refused) when the write fails; no SIGPIPE for that.
         if (::send(fd, "show\n", 5, MSG_NOSIGNAL) != 5) _exit(0);
         char answer[8];
