@@ -1,6 +1,7 @@
 #include "program/application_setup.h"
 
 #include <QApplication>
+#include <csignal>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -53,6 +54,11 @@ QIcon programIcon() {
     icon.addPixmap(platform::ownPixmap(QStringLiteral(":/icons/qinghe-16.png")));
     icon.addPixmap(platform::ownPixmap(QStringLiteral(":/icons/qinghe.png")));
     return icon;
+}
+
+void prepareProcess() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 }
 
 void prepareApplication(QApplication& app) {

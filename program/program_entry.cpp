@@ -8,6 +8,7 @@
 #include "shell/main_window.h"
 
 int main(int argc, char** argv) {
+    program::prepareProcess();
     QApplication app(argc, argv);
     program::prepareApplication(app);
     shell::MainWindow window;

@@ -61,6 +61,9 @@ std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
     stop_ = std::make_unique<StopSignal>();
     RecordingJob job;
     job.path = path.toStdString();
+    // The dialog asked before it let the user choose an existing file: that file, and only
+    // that one, may be replaced.
+    job.agreed_replacement = identityOf(job.path);
     job.player = player_.data() ? player_ : embeddedPlayer();
     job.screen = screen;
     job.pacing = pacing_ ? pacing_ : &steady_pacing_;
@@ -88,7 +91,8 @@ void Recorder::finishAtProcessExit() {
     thread_.join();
     const RecordingResult& result = worker_->result();
     const bool complete = result.outcome == RecordingOutcome::kFinished ||
-                          result.outcome == RecordingOutcome::kScreenSizeChanged;
+                          result.outcome == RecordingOutcome::kScreenSizeChanged ||
+                          result.outcome == RecordingOutcome::kCutShort;
     if (complete)
         std::fprintf(stderr, "qinghe: the recording was finished at exit: %s\n",
                      result.path.c_str());

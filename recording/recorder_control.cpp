@@ -151,6 +151,13 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
                           .arg(QString::fromStdString(result.path)),
                 platform::kMbIconInformation, {}, &main_window_);
             return;
+        case RecordingOutcome::kCutShort:
+            StopRecording();
+            platform::messageBox(
+                QStringLiteral("录象文件无法写入，录象已停止：\n%1\n\n已录下的部分已保存在：\n%2")
+                    .arg(errorText(result.error_number), QString::fromStdString(result.path)),
+                platform::kMbIconStop, {}, &main_window_);
+            return;
         case RecordingOutcome::kCannotCreate:
         case RecordingOutcome::kWriteFailed:
             StopRecording();
