@@ -21,8 +21,9 @@ QString readKey(const QString& key) {
     return readIniKey(configFilePath(), kSection, key, {});
 }
 
-int writeKey(const QString& key, const QString& value) {
-    return writeIniKey(configFilePath(), kSection, key, value);
+int writeSaveKeys(const QString& method, const QString& path, const QString& mode) {
+    return writeIniKeys(configFilePath(), kSection,
+                        {{kMethodKey, method}, {kPathKey, path}, {kModeKey, mode}});
 }
 
 namespace {

@@ -179,11 +179,13 @@ class ProgramCopy:
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
 
-    def start(self):
+    def start(self, preexec_fn=None):
+        """Starts the copy; preexec_fn runs in the child before the program (limits)."""
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         self.process = subprocess.Popen([self.path("qinghe")], cwd=self.folder, env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        preexec_fn=preexec_fn)
         self.window = wait_for(lambda: self._main_window(), timeout=20, what="the main window")
         wait_managed(self.window)
         return self.window

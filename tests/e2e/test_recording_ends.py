@@ -1,6 +1,7 @@
-"""How a recording ends when the program does not end by its menu: SIGTERM and the loss of the
-X server finish the file as the menu's exit does; a recording killed outright leaves its
-hidden part file, which the next start removes (a finished one it names instead)."""
+"""How a recording ends when the program does not end by its menu: SIGTERM, Ctrl+C (SIGINT), a
+closed terminal (SIGHUP) and the loss of the X server finish the file as the menu's exit does;
+a recording killed outright leaves its hidden part file, which the next start completes up to
+its last whole block (or removes, when it holds none), and a finished one it names."""
 import fcntl
 import os
 import signal
@@ -87,14 +88,17 @@ class RecordingEndsTest(E2ETestCase):
             lambda: [p for p in part_files(folder) if os.path.getsize(os.path.join(folder, p)) > 0],
             timeout=10, what="the part file")[0]
 
-    def test_sigterm_while_recording_finishes_the_file(self):
-        program = self.program()
-        self.print_in_terminal(program.folder, lines=1)  # something on the black screen
-        self.recording_under_way(program, "terminated")
-        os.kill(program.process.pid, signal.SIGTERM)
-        self.assertEqual(program.wait_exit(timeout=30), 0)
-        self.assertGreaterEqual(test_recording.check(program.path(RECORDINGS, "terminated.exe"))["frames"], 1)
-        self.assertEqual(os.listdir(program.path(RECORDINGS)), ["terminated.exe"])
+    def test_sigterm_sigint_or_sighup_while_recording_finishes_the_file(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                program = self.program()
+                self.print_in_terminal(program.folder, lines=1)  # something on the black screen
+                self.recording_under_way(program, "terminated")
+                os.kill(program.process.pid, number)
+                self.assertEqual(program.wait_exit(timeout=30), 0)
+                self.assertGreaterEqual(
+                    test_recording.check(program.path(RECORDINGS, "terminated.exe"))["frames"], 1)
+                self.assertEqual(os.listdir(program.path(RECORDINGS)), ["terminated.exe"])
 
     def test_losing_the_x_server_while_recording_finishes_the_file(self):
         display = PrivateDisplay()

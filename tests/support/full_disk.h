@@ -30,4 +30,27 @@ class FullDisk {
     void (*old_handler_)(int) = nullptr;
 };
 
+// A file size limit for this process while it lives (SIGXFSZ ignored): writes past it fail
+// with EFBIG, and a write that crosses it is cut short there.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_limit_);
+        struct rlimit limit = old_limit_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_limit_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    struct rlimit old_limit_ {};
+    void (*old_handler_)(int) = nullptr;
+};
+
 }  // namespace testing_support

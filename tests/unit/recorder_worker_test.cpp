@@ -15,6 +15,7 @@
 #include "recording/format/recording_reader.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
+#include "support/full_disk.h"
 #include "support/local_time_zone.h"
 #include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
@@ -332,26 +333,6 @@ TEST_F(RecordingWorkerTest, AFileThatCannotBeCreatedIsReportedAndNothingRuns) {
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// The file size limit of the process makes the writes past it fail (EFBIG).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previous_handler_)(int) = nullptr;
-};
-
 // A write that fails (here at a file size limit; a full disk fails the same way) ends the
 // recording, and what was written whole is kept: the file is cut back after the last whole
 // block and completed. When even the ending does not fit after that block, one block fewer.
@@ -389,7 +370,7 @@ TEST_F(RecordingWorkerTest, AFailedWriteKeepsTheRecordingUpToItsLastWholeBlock) 
         old_file.close();
         recording::RecordingResult result;
         {
-            const FileSizeLimit limit(c.limit_bytes);
+            const testing_support::FileSizeLimit limit(c.limit_bytes);
             const Recorded run = record(target(), shots, buffer_bytes, true);
             result = run.result;
             EXPECT_EQ(run.finishing_calls, 1);
