@@ -60,7 +60,8 @@ struct PartFileSweep {
 // Tidies the part files in folder that no recorder has open any more: regular files of ours
 // named as above, not empty and not locked. An unfinished one (a killed recorder's) is
 // completed (completeUnfinishedRecording) when its name gives the screen's size and it holds
-// the whole player; otherwise nothing in it can be played and it is removed. A finished or
+// a whole block; otherwise nothing in it can be played and it is removed (one that could not
+// be completed for an error stays for the next start). A finished or
 // completed one is given its name, or a free one beside it, never replacing a file. Links,
 // other users' files, empty files (maybe on their way to their lock) and files another
 // recorder is writing stay as they are.

@@ -120,7 +120,8 @@ bool RecordingWorker::keepWholeBlocks() {
     format::RecordingTrailer trailer;
     trailer.finishing_time = platform::toOleDate(QDateTime::currentDateTime());
     platform::bmp::writeHeader(trailer.screen_header.data(), job_.width_px, job_.height_px);
-    for (std::size_t kept = writer_->wholeBlocks();; --kept) {
+    // Without a whole block nothing was recorded that could be kept.
+    for (std::size_t kept = writer_->wholeBlocks(); kept > 0; --kept) {
         trailer.frame_count = frames_after_block_[kept];
         if (writer_->finishAfterBlocks(kept, trailer)) {
             result_.frame_count = trailer.frame_count;
@@ -129,8 +130,8 @@ bool RecordingWorker::keepWholeBlocks() {
             result_.error_number = write_error_;
             return true;
         }
-        if (kept == 0) return false;
     }
+    return false;
 }
 
 bool RecordingWorker::finishFile(FrameRecorder& frames) {

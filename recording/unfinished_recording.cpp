@@ -100,7 +100,8 @@ CompletedRecording completeUnfinishedRecording(int fd, std::int32_t width_px,
     KeptBlocks kept;
     if (start) kept = wholeBlocks(file.subspan(*start), width_px, height_px);
     ::munmap(mapped, size);
-    if (!start) return result;
+    // Without a whole block nothing was recorded that could be kept.
+    if (!start || kept.bytes == 0) return result;
 
     fmt::RecordingTrailer trailer;
     trailer.frame_count = kept.frame_count;

@@ -11,8 +11,8 @@
 namespace recording {
 
 struct CompletedRecording {
-    bool completed = false;      // false: not even the player is whole; nothing was changed
-    int error = 0;               // errno of a failed cut or write
+    bool completed = false;  // false: not one whole block (or an error); nothing was changed
+    int error = 0;           // errno of a failed cut or write
     std::int32_t frame_count = 0;
 };
 
