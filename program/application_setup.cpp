@@ -7,6 +7,9 @@
 #include <QTranslator>
 
 #include "platform/own_pictures.h"
+#include "platform/paths.h"
+#include "platform/safe_write.h"
+#include "platform/save_settings.h"
 
 namespace program {
 
@@ -59,6 +62,16 @@ QIcon programIcon() {
 void prepareProcess() {
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+}
+
+void removeStaleTemporaries() {
+    namespace settings = platform::save_settings;
+    QStringList folders = {platform::runDirectory(), settings::picturesFolder()};
+    const QString automatic_folder = settings::readKey(settings::kPathKey);
+    if (settings::isAutomaticMethod(settings::readKey(settings::kMethodKey)) &&
+        !automatic_folder.isEmpty() && !folders.contains(automatic_folder))
+        folders << automatic_folder;
+    for (const QString& folder : folders) platform::removeStaleTemporaries(folder);
 }
 
 void prepareApplication(QApplication& app) {

@@ -22,6 +22,10 @@ QIcon programIcon();
 // reads in place of one beside the program.
 void prepareProcess();
 
+// Removes the temporaries that saves killed midway left in the folders the program writes:
+// its own folder (config.ini), the pictures folder and the folder of automatic saving.
+void removeStaleTemporaries();
+
 // Everything above, once, before the first window is made.
 void prepareApplication(QApplication& app);
 

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     program::prepareProcess();
     QApplication app(argc, argv);
     program::prepareApplication(app);
+    program::removeStaleTemporaries();
     shell::MainWindow window;
     program::wireMainWindow(window);
     // SIGTERM leaves the way the menu's exit does: a running recording is finished first.

@@ -4,10 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -23,6 +21,7 @@
 #include "recording/part_files.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
+#include "support/ordinary_user.h"
 #include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
 
@@ -69,28 +68,7 @@ QStringList partFilesIn(const QString& folder) {
     return parts;
 }
 
-// While it lives, this thread acts as an ordinary user would: root's rights to ignore file
-// modes and the sticky bit are set aside (capabilities are per thread). Nothing changes for
-// a process that has no such rights.
-class AsOrdinaryUser {
-  public:
-    AsOrdinaryUser() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &=
-            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~AsOrdinaryUser() {
-        if (active_) ::syscall(SYS_capset, &header_, saved_);
-    }
-
-  private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
+using testing_support::AsOrdinaryUser;
 
 std::uint32_t gradient(int x, int y) {
     return static_cast<std::uint32_t>((x * 5) << 8 | (y * 3));
