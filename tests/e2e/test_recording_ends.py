@@ -119,7 +119,7 @@ class RecordingEndsTest(E2ETestCase):
         self.assertGreaterEqual(test_recording.check(program.path(RECORDINGS, "no-server.exe"))["frames"], 1)
         self.assertEqual(os.listdir(program.path(RECORDINGS)), ["no-server.exe"])
 
-    def test_the_part_file_of_a_killed_recording_is_removed_at_the_next_start(self):
+    def test_the_part_file_of_a_killed_recording_without_a_whole_block_is_removed(self):
         program = self.program()
         killed = self.recording_under_way(program, "killed")
         program.process.kill()
@@ -143,6 +143,33 @@ class RecordingEndsTest(E2ETestCase):
             self.assertEqual(part_files(folder), [".busy.exe.0123abcd.part"])
             with open(os.path.join(folder, "done.exe"), "rb") as done:
                 self.assertEqual(done.read(), b"a whole recording" + ARCHIVE_END)
+
+    def test_a_killed_recording_is_completed_up_to_its_last_whole_block_at_the_next_start(self):
+        # Random text over most of the screen: every pass changes nearly every row, so blocks
+        # (16 MB of records each) are written within seconds.
+        noise = subprocess.Popen(
+            ["xterm", "-geometry", "240x70+0+0", "-e", "sh", "-c",
+             "while true; do head -c 20000 /dev/urandom | base64 -w 238; done"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.others.append(noise)
+        qh_e2e.wait_for(lambda: qh_e2e.visible_windows(noise.pid), timeout=15, what="the terminal")
+        program = self.program()
+        killed = self.recording_under_way(program, "killed")
+        folder = program.path(RECORDINGS)
+        qh_e2e.wait_for(lambda: os.path.getsize(os.path.join(folder, killed)) > 20_000_000,
+                        timeout=120, what="whole blocks in the part file")
+        program.process.kill()
+        program.process.wait()
+        noise.kill()
+
+        program.start()
+        qh_e2e.wait_for(lambda: "killed.exe" in os.listdir(folder), timeout=30,
+                        what="the completed recording")
+        self.assertEqual(part_files(folder), [])
+        found = test_recording.check(os.path.join(folder, "killed.exe"))
+        self.assertGreaterEqual(found["blocks"], 1)
+        self.assertGreaterEqual(found["frames"], found["blocks"])
+        self.assertEqual((found["width"], found["height"]), (1920, 1080))
 
 
 if __name__ == "__main__":
