@@ -180,7 +180,10 @@ PartFileSweep tidyPartFiles(const std::string& folder) {
         const std::optional<PartFileName> parsed = parsePartFileName(name);
         if (!parsed) continue;
         // Not following a link, and not waiting on a named pipe.
-        const int fd = ::openat(dir_fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(dir_fd, name.c_str(), O_RDWR | kFlags);
+        // One we may not write can still be named, when it is finished.
+        if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, name.c_str(), O_RDONLY | kFlags);
         if (fd < 0) continue;
         struct stat status {};
         const bool ours = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&

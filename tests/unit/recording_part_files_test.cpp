@@ -307,9 +307,9 @@ TEST_F(RecordingPartFilesTest, AKilledRecordersFileIsCompletedUpToItsLastWholeBl
         EXPECT_EQ(sweep.removed, 0);
         EXPECT_TRUE(partFilesIn(folder).isEmpty());
 
-        const std::string bytes = readAll(target);
-        const fmt::OpenedRecording opened =
-            fmt::openRecording(platform::Bytes(bytes.begin(), bytes.end()));
+        const std::string text = readAll(target);
+        const platform::Bytes bytes(text.begin(), text.end());  // the recording views these
+        const fmt::OpenedRecording opened = fmt::openRecording(bytes);
         ASSERT_EQ(opened.error, fmt::ReadError::kNone);
         ASSERT_EQ(fmt::validateRecords(opened.recording), fmt::ReadError::kNone);
         EXPECT_EQ(opened.recording.blocks.size(), 2u);
