@@ -120,6 +120,20 @@ int writeTemporary(int dir_fd, const std::string& target, ByteView bytes,
     return error;
 }
 
+// The file's bytes become bytes, written through fd from its start; 0 or the errno.
+int overwrite(int fd, ByteView bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + written, bytes.size() - written,
+                                 static_cast<off_t>(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        written += static_cast<std::size_t>(n);
+    }
+    return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 ? 0 : errno;
+}
+
 // writeInPlace's answer when target is no file it may write through.
 constexpr int kNotInPlace = -1;
 
@@ -130,20 +144,7 @@ int writeInPlace(int dir_fd, const std::string& target, ByteView bytes,
     UniqueFd file(openat(dir_fd, target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
     if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return kNotInPlace;
-    std::size_t written = 0;
-    int error = 0;
-    while (written < bytes.size() && error == 0) {
-        const ssize_t n = pwrite(file.get(), bytes.data() + written, bytes.size() - written,
-                                 static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            error = ENOSPC;
-        else
-            written += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    int error = overwrite(file.get(), bytes);
     if (error == 0 && options.sync && fsync(file.get()) != 0) error = errno;
     if (error == 0 && ::close(file.release()) != 0) error = errno;
     return error;
@@ -236,20 +237,7 @@ int rewriteScratchFileAt(int dir_fd, const QString& name, ByteView bytes) {
     if (!file.valid() || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != geteuid() || st.st_nlink != 1)
         return writeFileAt(dir_fd, name, bytes, scratch);
-    std::size_t written = 0;
-    int error = 0;
-    while (written < bytes.size() && error == 0) {
-        const ssize_t n = pwrite(file.get(), bytes.data() + written, bytes.size() - written,
-                                 static_cast<off_t>(written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            error = ENOSPC;
-        else
-            written += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) error = errno;
+    int error = overwrite(file.get(), bytes);
     if (error == 0 && ::close(file.release()) != 0) error = errno;
     if (error != 0) {
         file.reset();

@@ -9,27 +9,6 @@
 
 namespace testing_support {
 
-class FullDisk {
-  public:
-    FullDisk() {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_limit_);
-        struct rlimit none = old_limit_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &old_limit_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-  private:
-    struct rlimit old_limit_ {};
-    void (*old_handler_)(int) = nullptr;
-};
-
 // A file size limit for this process while it lives (SIGXFSZ ignored): writes past it fail
 // with EFBIG, and a write that crosses it is cut short there.
 class FileSizeLimit {
@@ -51,6 +30,11 @@ class FileSizeLimit {
   private:
     struct rlimit old_limit_ {};
     void (*old_handler_)(int) = nullptr;
+};
+
+class FullDisk : public FileSizeLimit {
+  public:
+    FullDisk() : FileSizeLimit(0) {}
 };
 
 }  // namespace testing_support
