@@ -301,8 +301,4 @@ int removeStaleTemporaries(const QString& folder) {
     return removed;
 }
 
-QString writeErrorText(int error) {
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 }  // namespace platform

@@ -66,7 +66,4 @@ bool isTemporaryName(std::string_view name);
 // how many were removed.
 int removeStaleTemporaries(const QString& folder);
 
-// The system's text for an errno value from the calls above, for messages.
-QString writeErrorText(int error);
-
 }  // namespace platform
