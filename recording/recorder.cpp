@@ -47,6 +47,11 @@ Recorder::~Recorder() {
 
 std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
                                                       RecordingResult* result) {
+    return LaunchRecorder(path, result, identityOf(path.toStdString()));
+}
+
+std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path, RecordingResult* result,
+                                                      std::optional<FileIdentity> agreed) {
     RecordingResult ignored;
     RecordingResult& out = result ? *result : ignored;
     out = RecordingResult{};
@@ -62,9 +67,7 @@ std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
     stop_ = std::make_unique<StopSignal>();
     RecordingJob job;
     job.path = path.toStdString();
-    // The dialog asked before it let the user choose an existing file: that file, and only
-    // that one, may be replaced.
-    job.agreed_replacement = identityOf(job.path);
+    job.agreed_replacement = agreed;
     job.player = player_.data() ? player_ : embeddedPlayer();
     job.screen = screen;
     job.pacing = pacing_ ? pacing_ : &steady_pacing_;

@@ -83,6 +83,9 @@ void RecorderControl::StartRecording() {
     request.initial_folder = recordingFolder();
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
+    // The dialog asked before it let the user choose an existing file: that file, and only
+    // that one, may be replaced (not one that takes the name while the window minimises).
+    const std::optional<FileIdentity> agreed = identityOf(chosen->toStdString());
 
     // One worker at a time: a recording still running is ended, and the file of the previous
     // one is finished before the new one starts.
@@ -94,7 +97,7 @@ void RecorderControl::StartRecording() {
                                                        kMinimiseTimeout_ms);
     indicator_timer_.start(kBlinkInterval_ms);
     RecordingResult refused;
-    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
+    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused, agreed)) {
         indicator_timer_.stop();
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
