@@ -1,9 +1,9 @@
 // The keys of an ini file, the way the program keeps its settings (the rules of the
 // text: ini_text.h). Only a regular file of a sane size is read, without ever waiting on it:
-// anything else at the name (a pipe, a device, a folder) counts as no settings, and a write
-// refuses to replace it. A write changes only the lines of its keys and replaces the file as a
-// whole (written beside itself, checked to the end, then renamed), so a failed write leaves
-// the old file intact.
+// anything else at the name (a pipe, a device, a folder), and a file of another user, counts as
+// no settings, and a write refuses to replace it. A write changes only the lines of its keys
+// and replaces the file as a whole (written beside itself, checked to the end, then renamed),
+// so a failed write leaves the old file intact.
 #pragma once
 
 #include <QList>
@@ -23,6 +23,7 @@ QString readIniKey(const QString& path, const QString& section, const QString& k
 inline constexpr int kIniNotARegularFile = -1;
 inline constexpr int kIniFileTooLarge = -2;
 inline constexpr int kIniValueNotOneLine = -3;
+inline constexpr int kIniNotOurs = -4;
 
 // Sets key in section, creating the file, the section and the key as needed. Returns 0 when
 // written, else why not (an errno value or one of the codes above). A change that would make

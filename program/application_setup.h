@@ -23,7 +23,7 @@ QIcon programIcon();
 void prepareProcess();
 
 // Removes the temporaries that saves killed midway left in the folders the program writes:
-// its own folder (config.ini), the pictures folder and the folder of automatic saving.
+// config.ini's folder, the pictures folder and the folder of automatic saving.
 void removeStaleTemporaries();
 
 // Everything above, once, before the first window is made.
