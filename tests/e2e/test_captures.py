@@ -142,7 +142,7 @@ class CapturesTest(E2ETestCase):
         self.corner = self.pattern(0, 0, 300, 200, 1)
         self.hidden = self.pattern(620, 320, 100, 100, 2)
         self.program_copy = self.program()
-        self.window = self.program_copy.start(preexec_fn)
+        self.window = self.program_copy.start(preexec_fn=preexec_fn)
         return self.window
 
     def window_xy(self):
