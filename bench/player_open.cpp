@@ -193,7 +193,7 @@ void generateLight(int minutes, const std::string& path) {
     desktop(writer, scene);
     writer.store(0, kH, 960, 540);
     for (int t = 1; t < frames; ++t) {
-        auto [first, last] = std::pair<int, int>{kH, 0};
+        int first = kH, last = 0;  // not a structured binding: clang cannot capture one
         const auto touch = [&](int top, int height) {
             const auto rows = storedRows(top, height);
             first = std::min(first, rows.first);
@@ -297,6 +297,12 @@ int measure(const std::string& path) {
         showWithWorker(source, {true, last});
         return secondsSince(start);
     }();
+    // And at once to the middle: the frames must be counted from one end or the other.
+    const double seek_early_middle_s = [&] {
+        const auto start = Clock::now();
+        showWithWorker(source, {true, std::max(1, last / 2)});
+        return secondsSince(start);
+    }();
     if (source.waitForCheck() != player::CheckState::kGood) return 1;
     const double check_s = secondsSince(open_start);
     // 33 targets spread evenly from the first frame to the last.
@@ -308,15 +314,17 @@ int measure(const std::string& path) {
         sweep.push_back(secondsSince(start));
     }
     std::sort(sweep.begin(), sweep.end());
-    std::printf("%.3f %.3f %.3f %.3f %.3f %ld\n", first_s, seek_early_s, sweep.back(),
-                sweep[sweep.size() / 2], check_s, peakResidentKb());
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %ld\n", first_s, seek_early_s,
+                seek_early_middle_s, sweep.back(), sweep[sweep.size() / 2], check_s,
+                peakResidentKb());
     return 0;
 }
 
 // ---- the comparison --------------------------------------------------------------------
 
 struct Figures {
-    double first_s = 0, seek_early_s = 0, sweep_worst_s = 0, sweep_median_s = 0, check_s = 0;
+    double first_s = 0, seek_early_s = 0, seek_early_middle_s = 0, sweep_worst_s = 0,
+           sweep_median_s = 0, check_s = 0;
     long peak_kb = 0;
 };
 
@@ -340,8 +348,9 @@ std::optional<Figures> measureInChild(const std::string& program, const std::str
     waitpid(child, &status, 0);
     Figures f;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text, "%lf %lf %lf %lf %lf %ld", &f.first_s, &f.seek_early_s,
-                    &f.sweep_worst_s, &f.sweep_median_s, &f.check_s, &f.peak_kb) != 6)
+        std::sscanf(text, "%lf %lf %lf %lf %lf %lf %ld", &f.first_s, &f.seek_early_s,
+                    &f.seek_early_middle_s, &f.sweep_worst_s, &f.sweep_median_s, &f.check_s,
+                    &f.peak_kb) != 7)
         return std::nullopt;
     return f;
 }
@@ -356,8 +365,9 @@ int runAll(const std::string& self, const std::string& folder, const std::string
     };
     const Recording recordings[] = {{"full", 1},  {"full", 5},  {"full", 10},
                                     {"full", 20}, {"light", 60}};
-    std::printf("%-16s %-9s %8s %8s %9s %9s %8s %8s %9s\n", "recording", "player", "first_s",
-                "seek_1.5", "worst_33", "median_33", "check_s", "peak_MB", "file_MB");
+    std::printf("%-16s %-9s %8s %8s %8s %9s %9s %8s %8s %9s\n", "recording", "player",
+                "first_s", "seek_1.5", "then_mid", "worst_33", "median_33", "check_s", "peak_MB",
+                "file_MB");
     for (const Recording& r : recordings) {
         const std::string path = folder + "/" + r.kind + "-" + std::to_string(r.minutes) + ".exe";
         if (!std::filesystem::exists(path)) {
@@ -380,15 +390,16 @@ int runAll(const std::string& self, const std::string& folder, const std::string
                 std::printf("%-16s %-9s failed\n", name.c_str(), label);
                 continue;
             }
-            std::printf("%-16s %-9s %8.3f %8.3f %9.3f %9.3f %8.3f %8.0f %9.0f\n", name.c_str(),
-                        label, f->first_s, f->seek_early_s, f->sweep_worst_s, f->sweep_median_s,
-                        f->check_s, static_cast<double>(f->peak_kb) / 1024.0, file_mb);
+            std::printf("%-16s %-9s %8.3f %8.3f %8.3f %9.3f %9.3f %8.3f %8.0f %9.0f\n",
+                        name.c_str(), label, f->first_s, f->seek_early_s, f->seek_early_middle_s,
+                        f->sweep_worst_s, f->sweep_median_s, f->check_s,
+                        static_cast<double>(f->peak_kb) / 1024.0, file_mb);
             std::fflush(stdout);
         }
     }
     std::printf(
         "first_s: open to the first frame's picture; seek_1.5: a seek to the last frame 1.5 s "
-        "after the first frame; worst_33 / median_33: seeks to 33 frames spread over the "
+        "after the first frame; then_mid: at once after it, a seek to the middle frame; worst_33 / median_33: seeks to 33 frames spread over the "
         "recording once the check has ended; check_s: open to the end of the check; peak_MB: "
         "VmHWM\n");
     return 0;

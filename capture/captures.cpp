@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "capture/clipboard_picture.h"
+#include "capture/device_pixels.h"
 #include "capture/image_view.h"
 #include "platform/services.h"
 
@@ -12,11 +14,16 @@ namespace capture {
 
 namespace {
 
-QRect overlayRect(const QSize& screen_size) {
-    // The primary screen in Qt's coordinates (at 0, 0 but on some multi-screen setups).
+// The overlay's place in Qt's logical coordinates: over the primary screen (at 0, 0 but on
+// some multi-screen setups), covering its device pixels at the screen's scale.
+QRect overlayRect(const QSize& screen_size_px) {
     QPoint origin;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) origin = primary->geometry().topLeft();
-    return QRect(origin, screen_size);
+    qreal ratio = 1.0;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        origin = primary->geometry().topLeft();
+        ratio = primary->devicePixelRatio();
+    }
+    return QRect(origin, logicalSizeCovering(screen_size_px, ratio));
 }
 
 }  // namespace
@@ -90,6 +97,7 @@ void Captures::CaptureFullScreen() {
     canvas.copyFromImage(shown, QRect(QPoint(0, 0), size), 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     if (hide_main_window) {
         screen().showNextInNormalState(main_handle);
@@ -116,6 +124,7 @@ void Captures::CaptureForegroundWindow() {
     canvas.copyFromImage(shown, window_rect, 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     AutoSaveCapture();
 }
@@ -145,6 +154,7 @@ void Captures::finishRegionCapture(const QRect& area) {
     overlay_->hide();
     overlay_->panel()->unsetCursor();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     AutoSaveCapture();
     destroyOverlay();
     beep_();

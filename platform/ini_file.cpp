@@ -10,6 +10,7 @@
 
 #include "platform/ini_text.h"
 #include "platform/safe_write.h"
+#include "platform/system_error_text.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -27,6 +28,9 @@ int loadIniText(const QString& path, std::string& text) {
     struct stat st {};
     if (fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return kIniNotARegularFile;
+    // Settings that somebody else put there are not the user's: another user's config.ini in a
+    // folder that both can write would otherwise choose where the user's captures go.
+    if (st.st_uid != getuid()) return kIniNotOurs;
     if (st.st_size > kMaxIniFileBytes) return kIniFileTooLarge;
     // The size may change while reading; never take in more than the limit.
     char buffer[16384];
@@ -55,14 +59,23 @@ QString readIniKey(const QString& path, const QString& section, const QString& k
 
 int writeIniKey(const QString& path, const QString& section, const QString& key,
                 const QString& value) {
+    return writeIniKeys(path, section, {{key, value}});
+}
+
+int writeIniKeys(const QString& path, const QString& section, const QList<IniKeyValue>& keys) {
     std::string text;
     if (const int error = loadIniText(path, text); error != 0) return error;
-    const auto changed =
-        ini_text::withValue(text, section.toUtf8().toStdString(), key.toUtf8().toStdString(),
-                            value.toUtf8().toStdString());
-    if (!changed) return kIniValueNotOneLine;
+    const std::string section_name = section.toUtf8().toStdString();
+    for (const IniKeyValue& key : keys) {
+        auto changed = ini_text::withValue(text, section_name, key.key.toUtf8().toStdString(),
+                                           key.value.toUtf8().toStdString());
+        if (!changed) return kIniValueNotOneLine;
+        text = std::move(*changed);
+    }
+    // A file the program would no longer read is no settings file.
+    if (text.size() > static_cast<std::size_t>(kMaxIniFileBytes)) return kIniFileTooLarge;
     return writeFileSafely(
-        path, ByteView(reinterpret_cast<const std::uint8_t*>(changed->data()), changed->size()));
+        path, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 QString iniWriteErrorText(int error) {
@@ -73,8 +86,10 @@ QString iniWriteErrorText(int error) {
             return QStringLiteral("文件太大");
         case kIniValueNotOneLine:
             return QStringLiteral("要写入的值含有换行");
+        case kIniNotOurs:
+            return QStringLiteral("它属于其他用户");
         default:
-            return writeErrorText(error);
+            return systemErrorText(error);
     }
 }
 

@@ -1,16 +1,18 @@
 #include "platform/save_settings.h"
 
+#include <QDir>
+
 #include "platform/ini_file.h"
-#include "platform/paths.h"
+#include "platform/program_home.h"
 
 namespace platform::save_settings {
 
 QString configFilePath() {
-    return runDirectory() + QLatin1Char('/') + kFileName;
+    return programHome().settings_folder + QLatin1Char('/') + kFileName;
 }
 
 QString picturesFolder() {
-    return runDirectory() + QLatin1Char('/') + kPicturesFolderName;
+    return programHome().pictures_parent + QLatin1Char('/') + kPicturesFolderName;
 }
 
 QString picturesFolderText() {
@@ -21,8 +23,21 @@ QString readKey(const QString& key) {
     return readIniKey(configFilePath(), kSection, key, {});
 }
 
+namespace {
+int writeKeys(const QList<IniKeyValue>& keys) {
+    // The installed home's settings folder appears with the first save, as config.ini does.
+    const ProgramHome home = programHome();
+    if (home.kind == HomeKind::Installed) QDir().mkpath(home.settings_folder);
+    return writeIniKeys(configFilePath(), kSection, keys);
+}
+}  // namespace
+
 int writeKey(const QString& key, const QString& value) {
-    return writeIniKey(configFilePath(), kSection, key, value);
+    return writeKeys({{key, value}});
+}
+
+int writeSaveKeys(const QString& method, const QString& path, const QString& mode) {
+    return writeKeys({{kMethodKey, method}, {kPathKey, path}, {kModeKey, mode}});
 }
 
 namespace {

@@ -55,6 +55,8 @@ struct ScannedStretch {
 };
 
 constexpr std::size_t kMinScanStretchBytes = std::size_t{64} << 20;
+// Far more blocks than a stretch of a recording holds (they are megabytes long).
+constexpr std::size_t kMaxRunStartsPerStretch = kMaxIndexedBlocks / 4;
 // The scan lets its pages go, and looks at the stop request, this often.
 constexpr std::size_t kScanStepBytes = std::size_t{8} << 20;
 
@@ -86,8 +88,11 @@ ScannedStretch scanStretch(platform::ByteView region, std::size_t first, std::si
             scanned.scanned_to = pos;
             continue;
         }
-        // A file full of bars is left to the one-block-at-a-time search, which stops at once.
-        if (++bars_seen > kMaxIndexedBlocks * fmt::kSeparatorSize) return scanned;
+        // A stretch full of bars is left to the one-block-at-a-time search, which stops at
+        // once there; this bounds what the scan keeps (a few hundred KB a stretch).
+        if (++bars_seen > kMaxRunStartsPerStretch * fmt::kSeparatorSize ||
+            scanned.run_starts.size() >= kMaxRunStartsPerStretch)
+            return scanned;
         if (bar == 0 || last_bar != bar - 1) scanned.run_starts.push_back(bar);
         last_bar = bar;
         pos = bar + 1;
@@ -195,6 +200,7 @@ void BlockIndex::findBlocks() {
 }
 
 void BlockIndex::decodeBlocks() {
+    platform::Bytes buffer;  // reused from block to block
     for (;;) {
         IndexedBlock block;
         {
@@ -216,8 +222,12 @@ void BlockIndex::decodeBlocks() {
         if (before_decode_) before_decode_(block.number);
         const platform::ByteView stored =
             recording_.block_region.subspan(block.offset, block.stored_bytes);
-        const auto records = fmt::decompressBlock(stored, recording_.blockCoding());
+        const std::optional<std::size_t> size =
+            fmt::decompressBlockInto(stored, recording_.blockCoding(), buffer);
         if (release_) release_(stored);
+        const std::optional<platform::ByteView> records =
+            size ? std::optional<platform::ByteView>(platform::ByteView(buffer).first(*size))
+                 : std::nullopt;
         // A block that holds no record is left to the sequential reading: no recorder writes
         // one, and leaving them out bounds the index by the frame count.
         bool damaged = !records;

@@ -1,11 +1,16 @@
 #include "program/application_setup.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <csignal>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include "platform/own_pictures.h"
+#include "platform/paths.h"
+#include "platform/safe_write.h"
+#include "platform/save_settings.h"
 
 namespace program {
 
@@ -55,11 +60,30 @@ QIcon programIcon() {
     return icon;
 }
 
+void prepareProcess() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+}
+
+void removeStaleTemporaries() {
+    namespace settings = platform::save_settings;
+    QStringList folders = {QFileInfo(settings::configFilePath()).path(),
+                           settings::picturesFolder()};
+    const QString automatic_folder = settings::readKey(settings::kPathKey);
+    if (settings::isAutomaticMethod(settings::readKey(settings::kMethodKey)) &&
+        !automatic_folder.isEmpty() && !folders.contains(automatic_folder))
+        folders << automatic_folder;
+    for (const QString& folder : folders) platform::removeStaleTemporaries(folder);
+}
+
 void prepareApplication(QApplication& app) {
     QApplication::setStyle(new platform::QuickPictureStyle);  // the application owns it
     // Used for nothing the user sees: untitled message boxes get the product's name from the
     // dialog seam (a display name would be added to every window's title).
     QApplication::setApplicationName(QStringLiteral("qinghe"));
+    // The installed desktop entry's name: Wayland compositors take it as the app id and find the
+    // entry's icon by it; on X11 the entry finds the windows by their WM_CLASS, "qinghe".
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qinghe.QingHe"));
     installQtChineseTexts();
     // Every window without an icon of its own shows it, the main window between the blinks of
     // the recording indicator included.

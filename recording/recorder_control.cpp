@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/desktop_notifications.h"
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
 #include "recording/embedded/embedded_player.h"
@@ -48,14 +50,13 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
 }
 
 QString RecorderControl::recordingFolder() const {
-    return platform::runDirectory() + QLatin1Char('/') + shell::kRecordingsFolderName;
+    return platform::programHome().recordings_parent + QLatin1Char('/') +
+           shell::kRecordingsFolderName;
 }
 
 void RecorderControl::ensureRecordingFolder() {
-    const QString folder = recordingFolder();
-    if (platform::findDirectoryEntry(folder, platform::kAttributeDirectory) !=
-        shell::kRecordingsFolderName)
-        platform::createFolder(folder);
+    platform::ensureWorkingFolder(platform::programHome().recordings_parent,
+                                  shell::kRecordingsFolderName);
 }
 
 void RecorderControl::StartRecording() {
@@ -82,6 +83,9 @@ void RecorderControl::StartRecording() {
     request.initial_folder = recordingFolder();
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
+    // The dialog asked before it let the user choose an existing file: that file, and only
+    // that one, may be replaced (not one that takes the name while the window minimises).
+    const std::optional<FileIdentity> agreed = identityOf(chosen->toStdString());
 
     // One worker at a time: a recording still running is ended, and the file of the previous
     // one is finished before the new one starts.
@@ -93,7 +97,7 @@ void RecorderControl::StartRecording() {
                                                        kMinimiseTimeout_ms);
     indicator_timer_.start(kBlinkInterval_ms);
     RecordingResult refused;
-    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
+    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused, agreed)) {
         indicator_timer_.stop();
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
@@ -141,6 +145,8 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
             if (result.rename_error != 0)
                 platform::messageBox(elsewhereText(result), platform::kMbIconStop, {},
                                      &main_window_);
+            else
+                platform::notifyRecordingFinished(QString::fromStdString(result.path));
             return;
         case RecordingOutcome::kScreenSizeChanged:
             StopRecording();
@@ -150,6 +156,13 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
                     : QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
                           .arg(QString::fromStdString(result.path)),
                 platform::kMbIconInformation, {}, &main_window_);
+            return;
+        case RecordingOutcome::kCutShort:
+            StopRecording();
+            platform::messageBox(
+                QStringLiteral("录象文件无法写入，录象已停止：\n%1\n\n已录下的部分已保存在：\n%2")
+                    .arg(errorText(result.error_number), QString::fromStdString(result.path)),
+                platform::kMbIconStop, {}, &main_window_);
             return;
         case RecordingOutcome::kCannotCreate:
         case RecordingOutcome::kWriteFailed:

@@ -269,7 +269,10 @@ std::size_t blockDecodeWorkingBytes() {
 
 namespace {
 
-std::optional<Bytes> decompressFrame(ByteView block, std::size_t max_bytes) {
+// The one zstd frame of a stored block into out (grown, never shrunk: a caller that decodes
+// block after block into the same buffer pays for its pages once); the content's size.
+std::optional<std::size_t> decompressFrameInto(ByteView block, std::size_t max_bytes,
+                                               Bytes& out) {
     if (block.empty()) return std::nullopt;
     auto unescaper = std::make_unique<Unescaper>(block);
     std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[kPieceBytes]);
@@ -291,8 +294,10 @@ std::optional<Bytes> decompressFrame(ByteView block, std::size_t max_bytes) {
     // The output stays in place for the whole frame, so the decompressor keeps no window of
     // its own: the block below is the only large buffer.
     ZSTD_DCtx_setParameter(context.get(), ZSTD_d_stableOutBuffer, 1);
-    Bytes out(capacity);
-    ZSTD_outBuffer output{out.data(), out.size(), 0};
+    // Grown, never shrunk: a caller that decodes block after block into the same buffer pays
+    // for its pages once.
+    if (out.size() < capacity) out.resize(capacity);
+    ZSTD_outBuffer output{out.data(), capacity, 0};
     for (;;) {
         ZSTD_inBuffer input{piece.get(), piece_size, 0};
         while (input.pos < input.size) {
@@ -309,8 +314,7 @@ std::optional<Bytes> decompressFrame(ByteView block, std::size_t max_bytes) {
                 if (output.pos > max_bytes) return std::nullopt;
                 if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != output.pos)
                     return std::nullopt;
-                out.resize(output.pos);
-                return out;
+                return output.pos;
             }
             // No progress: the output is full, so the frame holds more than it may.
             if (input.pos == in_before && output.pos == out_before) return std::nullopt;
@@ -323,22 +327,32 @@ std::optional<Bytes> decompressFrame(ByteView block, std::size_t max_bytes) {
 
 }  // namespace
 
-std::optional<Bytes> decompressBlock(ByteView block, const BlockCoding& coding,
-                                     BlockFilter* filter) {
-    if (coding.format == kClassicBlockFormat) return decompressFrame(block, coding.max_bytes);
+std::optional<std::size_t> decompressBlockInto(ByteView block, const BlockCoding& coding,
+                                               Bytes& buffer, BlockFilter* filter) {
+    if (coding.format == kClassicBlockFormat)
+        return decompressFrameInto(block, coding.max_bytes, buffer);
     if (coding.format != kMarkedBlockFormat) return std::nullopt;
     // The records and their filter mark.
-    auto records = decompressFrame(block, coding.max_bytes + 1);
-    if (!records || records->empty()) return std::nullopt;
-    const std::uint8_t mark = records->back();
-    records->pop_back();
+    const std::optional<std::size_t> size = decompressFrameInto(block, coding.max_bytes + 1, buffer);
+    if (!size || *size == 0) return std::nullopt;
+    const std::size_t records = *size - 1;
+    const std::uint8_t mark = buffer[records];
     if (mark == static_cast<std::uint8_t>(BlockFilter::kPixelResiduals)) {
-        if (!unfilterSpans(records->data(), records->size(), coding.screen)) return std::nullopt;
+        if (!unfilterSpans(buffer.data(), records, coding.screen)) return std::nullopt;
     } else if (mark != static_cast<std::uint8_t>(BlockFilter::kRecords)) {
         return std::nullopt;
     }
     if (filter) *filter = static_cast<BlockFilter>(mark);
     return records;
+}
+
+std::optional<Bytes> decompressBlock(ByteView block, const BlockCoding& coding,
+                                     BlockFilter* filter) {
+    Bytes out;
+    const std::optional<std::size_t> size = decompressBlockInto(block, coding, out, filter);
+    if (!size) return std::nullopt;
+    out.resize(*size);
+    return out;
 }
 
 }  // namespace recording::format

@@ -70,5 +70,9 @@ std::size_t blockDecodeWorkingBytes();
 // max_bytes + 2 bytes). `filter`, when given, receives a format-2 block's filter.
 std::optional<Bytes> decompressBlock(ByteView block, const BlockCoding& coding,
                                      BlockFilter* filter = nullptr);
+// The same into a buffer the caller keeps from block to block: the records are its first bytes,
+// as many as the result says. The buffer grows to the largest block so far and never shrinks.
+std::optional<std::size_t> decompressBlockInto(ByteView block, const BlockCoding& coding,
+                                               Bytes& buffer, BlockFilter* filter = nullptr);
 
 }  // namespace recording::format
