@@ -102,29 +102,48 @@ int windowLogFor(std::size_t block_bytes) {
     return log;
 }
 
+// What a recorder's thread keeps from block to block: the compressor with its tables (with the
+// long window, megabytes that would otherwise be allocated and cleared anew for every block),
+// the block's content and the compressed frame. Their pages are paid for once.
+struct EncoderScratch {
+    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context;
+    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> sample_context;  // small: for the filter's choice
+    Bytes content;     // the records (filtered or not) and the mark; grown, never shrunk
+    Bytes compressed;  // likewise
+};
+EncoderScratch& encoderScratch() {
+    thread_local EncoderScratch scratch;
+    if (!scratch.context) {
+        scratch.context.reset(ZSTD_createCCtx());
+        scratch.sample_context.reset(ZSTD_createCCtx());
+        if (!scratch.context || !scratch.sample_context) throw std::runtime_error("zstd: no memory");
+    }
+    return scratch;
+}
+
 // content: the records (filtered or not) followed by the filter mark, which the frame's
 // checksum thereby covers: a damaged mark is caught like any damaged byte.
-Bytes compressMarked(ByteView content) {
-    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
-    if (!context) throw std::runtime_error("zstd: no memory");
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kCompressionLevel);
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_windowLog, windowLogFor(content.size()));
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_enableLongDistanceMatching, 1);
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_contentSizeFlag, 1);
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
-    Bytes compressed(ZSTD_compressBound(content.size()));
-    const std::size_t size = ZSTD_compress2(context.get(), compressed.data(), compressed.size(),
+Bytes compressMarked(EncoderScratch& scratch, ByteView content) {
+    ZSTD_CCtx* context = scratch.context.get();
+    ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kCompressionLevel);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_windowLog, windowLogFor(content.size()));
+    ZSTD_CCtx_setParameter(context, ZSTD_c_enableLongDistanceMatching, 1);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    const std::size_t bound = ZSTD_compressBound(content.size());
+    if (scratch.compressed.size() < bound) scratch.compressed.resize(bound);
+    const std::size_t size = ZSTD_compress2(context, scratch.compressed.data(), bound,
                                             content.data(), content.size());
     if (ZSTD_isError(size)) throw std::runtime_error(ZSTD_getErrorName(size));
-    compressed.resize(size);
-    return escapeBlockBytes(compressed);
+    return escapeBlockBytes(ByteView(scratch.compressed).first(size));
 }
 
 // Compressed size of evenly spread samples of the block, the same for both forms: a cheap
 // measure of which one the whole block favours. Samples are short, so long-distance repeats,
 // which favour the records as they are, count for nothing; the caller asks for a clear gain.
-constexpr std::size_t kSampleBytes = std::size_t{64} << 10;
-constexpr std::size_t kSampleCount = 8;
+constexpr std::size_t kSampleBytes = std::size_t{32} << 10;
+constexpr std::size_t kSampleCount = 6;
 std::size_t sampledSize(ZSTD_CCtx* context, ByteView bytes, Bytes& scratch) {
     std::size_t total = 0;
     const std::size_t sample = std::min(kSampleBytes, bytes.size());
@@ -146,25 +165,25 @@ std::size_t sampledSize(ZSTD_CCtx* context, ByteView bytes, Bytes& scratch) {
 
 Bytes compressBlock(ByteView records, const ScreenLayout& screen,
                     std::optional<BlockFilter> filter) {
-    Bytes content(records.size() + 1);
+    EncoderScratch& scratch = encoderScratch();
+    if (scratch.content.size() < records.size() + 1) scratch.content.resize(records.size() + 1);
+    std::uint8_t* content = scratch.content.data();
     const auto finish = [&](BlockFilter chosen) {
         if (chosen == BlockFilter::kRecords && !records.empty())
-            std::memcpy(content.data(), records.data(), records.size());
-        content.back() = static_cast<std::uint8_t>(chosen);
-        return compressMarked(content);
+            std::memcpy(content, records.data(), records.size());
+        content[records.size()] = static_cast<std::uint8_t>(chosen);
+        return compressMarked(scratch, ByteView(content, records.size() + 1));
     };
     if (filter == BlockFilter::kRecords) return finish(BlockFilter::kRecords);
-    if (!filterSpans(records, screen, content.data())) {
+    if (!filterSpans(records, screen, content)) {
         if (filter) throw std::invalid_argument("records cannot take the pixel filter");
         return finish(BlockFilter::kRecords);
     }
     if (!filter && !records.empty()) {
-        std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
-        if (!context) throw std::runtime_error("zstd: no memory");
-        Bytes scratch(ZSTD_compressBound(kSampleBytes));
-        const std::size_t plain = sampledSize(context.get(), records, scratch);
+        Bytes sample_out(ZSTD_compressBound(kSampleBytes));
+        const std::size_t plain = sampledSize(scratch.sample_context.get(), records, sample_out);
         const std::size_t residuals =
-            sampledSize(context.get(), ByteView(content).first(records.size()), scratch);
+            sampledSize(scratch.sample_context.get(), ByteView(content, records.size()), sample_out);
         // Filter only for a clear gain: on screen content the records' long repeats win.
         if (residuals * 10 > plain * 8) return finish(BlockFilter::kRecords);
     }

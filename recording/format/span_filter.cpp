@@ -139,21 +139,43 @@ void unfilterFromAbove(std::uint8_t* __restrict pixels, const std::uint8_t* __re
     for (; i < n; ++i) pixels[i] = static_cast<std::uint8_t>(above[i] + residuals[i]);
 }
 
+// Filters a run of n bytes (whole pixels, n >= 3) predicted from above, the reverse of
+// unfilterFromAbove: the residuals first, then green's residual taken from blue's and red's.
+void filterFromAbove(const std::uint8_t* __restrict pixels, const std::uint8_t* __restrict above,
+                     std::size_t n, std::uint8_t* __restrict stored,
+                     std::uint8_t* __restrict residuals) {
+    const GreenMasks& masks = greenMasks();
+    const std::uint8_t* from_next = masks.from_next.data();
+    const std::uint8_t* from_previous = masks.from_previous.data();
+    std::size_t i = 0;
+    for (; i + kVecBytes <= n; i += kVecBytes)
+        store16(residuals + i, load16(pixels + i) - load16(above + i));
+    for (; i < n; ++i) residuals[i] = static_cast<std::uint8_t>(pixels[i] - above[i]);
+    stored[0] = static_cast<std::uint8_t>(residuals[0] - residuals[1]);
+    for (i = 1; i + kVecBytes + 1 <= n; i += kVecBytes)
+        store16(stored + i, load16(residuals + i) -
+                                (load16(from_next + i) & load16(residuals + i + 1)) -
+                                (load16(from_previous + i) & load16(residuals + i - 1)));
+    for (; i + 1 < n; ++i)
+        stored[i] = static_cast<std::uint8_t>(residuals[i] - (from_next[i] & residuals[i + 1]) -
+                                              (from_previous[i] & residuals[i - 1]));
+    stored[n - 1] = static_cast<std::uint8_t>(residuals[n - 1] - residuals[n - 2]);
+}
+
 }  // namespace
 
 bool filterSpans(ByteView records, const ScreenLayout& screen, std::uint8_t* out) {
     const std::uint8_t* in = records.data();
     if (!records.empty()) std::memcpy(out, in, records.size());
+    std::vector<std::uint8_t> residuals(static_cast<std::size_t>(std::max(screen.width_px, 0)) *
+                                        kPixelBytes);
     static constexpr std::uint8_t kZero[kPixelBytes] = {0, 0, 0};
-    return walkSpans(in, records.size(), screen, [&](const SpanPlace& span, const SpanPlace* below) {
-        const PixelRuns runs = pixelRuns(span, below);
-        for (std::size_t column = runs.first; column < runs.end; column += kPixelBytes) {
+    // Pixels predicted from the left or from nothing, one at a time.
+    const auto one_by_one = [&](const SpanPlace& span, std::size_t begin, std::size_t end,
+                                std::size_t first) {
+        for (std::size_t column = begin; column < end; column += kPixelBytes) {
             const std::uint8_t* pixel = in + span.data_offset + (column - span.column);
-            const std::uint8_t* prediction = kZero;
-            if (column >= runs.up_begin && column < runs.up_end)
-                prediction = in + below->data_offset + (column - below->column);
-            else if (column > runs.first)
-                prediction = pixel - kPixelBytes;
+            const std::uint8_t* prediction = column > first ? pixel - kPixelBytes : kZero;
             const auto blue = static_cast<std::uint8_t>(pixel[0] - prediction[0]);
             const auto green = static_cast<std::uint8_t>(pixel[1] - prediction[1]);
             const auto red = static_cast<std::uint8_t>(pixel[2] - prediction[2]);
@@ -162,6 +184,17 @@ bool filterSpans(ByteView records, const ScreenLayout& screen, std::uint8_t* out
             stored[1] = green;
             stored[2] = static_cast<std::uint8_t>(red - green);
         }
+    };
+    return walkSpans(in, records.size(), screen, [&](const SpanPlace& span, const SpanPlace* below) {
+        const PixelRuns runs = pixelRuns(span, below);
+        one_by_one(span, runs.first, runs.up_begin, runs.first);
+        if (runs.up_begin < runs.up_end)
+            filterFromAbove(in + span.data_offset + (runs.up_begin - span.column),
+                            in + below->data_offset + (runs.up_begin - below->column),
+                            runs.up_end - runs.up_begin,
+                            out + span.data_offset + (runs.up_begin - span.column),
+                            residuals.data());
+        one_by_one(span, runs.up_end, runs.end, runs.first);
     });
 }
 
