@@ -278,14 +278,23 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
 // kept, and the message says why and where it is.
 TEST_F(RecorderControlTest, AFullDiskStopsTheRecordingAndSaysWhereWhatWasRecordedIs) {
     std::vector<Shot> noise;
-    for (std::uint32_t i = 0; i < 12; ++i)  // blocks that do not compress
+    // Blocks that do not compress, however they are filtered: a hash mixed enough that no
+    // pixel follows from its neighbours.
+    const auto noisy = [](std::uint32_t x, std::uint32_t y, std::uint32_t i) {
+        std::uint32_t h = x * 7919u + y * 104729u + i * 31u;
+        h ^= h >> 15;
+        h *= 2654435761u;
+        h ^= h >> 13;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 16;
+        return h >> 8;
+    };
+    for (std::uint32_t i = 0; i < 12; ++i)
         noise.push_back({testing_support::paintedPicture(64, 48,
-                                                         [i](int x, int y) {
-                                                             return static_cast<std::uint32_t>(
-                                                                        (x * 7919u + y * 104729u +
-                                                                         i * 31u) *
-                                                                        2654435761u) >>
-                                                                    8;
+                                                         [i, noisy](int x, int y) {
+                                                             return noisy(
+                                                                 static_cast<std::uint32_t>(x),
+                                                                 static_cast<std::uint32_t>(y), i);
                                                          }),
                          QPoint(static_cast<int>(i), 1)});
     services.screen.setScreen(noise.front().picture);
