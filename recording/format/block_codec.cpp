@@ -282,8 +282,10 @@ struct DCtxDeleter {
 
 std::size_t blockDecodeWorkingBytes() {
     // Two pieces, and the decompressor without a window of its own (it writes into the block
-    // it returns) but with its block buffer and tables.
-    return 2 * kPieceBytes + ZSTD_estimateDCtxSize() + ZSTD_BLOCKSIZE_MAX;
+    // it returns) but with its block buffer and tables; filter 1's row of scratch and the two
+    // masks it shares with every decoder (each as long as the longest row).
+    constexpr std::size_t kLongestRowBytes = 32768;
+    return 2 * kPieceBytes + ZSTD_estimateDCtxSize() + ZSTD_BLOCKSIZE_MAX + 3 * kLongestRowBytes;
 }
 
 namespace {
