@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,18 @@ class ScreenSource {
     // window the program minimised and the window manager restored would otherwise come back
     // minimised: the window's hint for its next show still says so.
     virtual void showNextInNormalState(WindowHandle window) { (void)window; }
+
+    // GUI thread, before a recording's worker starts: where the recorder's frames come from a
+    // stream that must be opened first (a Wayland screencast), opens it; it may ask the user
+    // which screen to share. False, with error in words for the user, when nothing can be
+    // recorded. Until stopRecordingStream, screenSize, grabScreenInto and pointerPosition
+    // serve the stream.
+    virtual bool startRecordingStream(QString& error) {
+        (void)error;
+        return true;
+    }
+    // GUI thread, after the recording's worker has ended.
+    virtual void stopRecordingStream() {}
 };
 
 // A screen made of a picture, for tests and for sessions without a real X server.

@@ -88,12 +88,24 @@ void RecorderControl::StartRecording() {
     StopRecording();
     recorder_.finishWorker();
 
+    // Where frames come from the desktop's screencast, it is opened now (the desktop may ask
+    // which screen); without it nothing could be recorded.
+    platform::ScreenSource& screen_source = *platform::services().screen;
+    QString stream_error;
+    if (!screen_source.startRecordingStream(stream_error)) {
+        platform::messageBox(
+            QStringLiteral("无法录象：桌面没有提供屏幕画面。\n%1").arg(stream_error),
+            platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+
     main_window_.showMinimized();
     platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
                                                        kMinimiseTimeout_ms);
     indicator_timer_.start(kBlinkInterval_ms);
     RecordingResult refused;
     if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
+        screen_source.stopRecordingStream();
         indicator_timer_.stop();
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
@@ -136,6 +148,7 @@ void RecorderControl::FinishRecordingBeforeExit() {
 // A recording that ended without a stop from the user: the indicator goes, and the user
 // learns why.
 void RecorderControl::onRecordingEnded(const RecordingResult& result) {
+    platform::services().screen->stopRecordingStream();
     switch (result.outcome) {
         case RecordingOutcome::kFinished:
             if (result.rename_error != 0)
