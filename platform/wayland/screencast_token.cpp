@@ -46,9 +46,12 @@ bool saveScreenCastToken(const QString& token) {
     SafeWriteOptions options;
     options.mode = 0600;  // it lets a program record the screen without asking
     options.sync = false;
-    return writeFileSafely(path, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                          static_cast<std::size_t>(bytes.size())),
-                           options) == 0;
+    if (writeFileSafely(path, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       static_cast<std::size_t>(bytes.size())),
+                        options) != 0)
+        return false;
+    // A replaced file keeps its permissions; the token is for this user's eyes in any case.
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 }  // namespace platform::wayland

@@ -263,6 +263,12 @@ TEST(ScreenCastTokenTest, KeptForTheUserAloneInTheStateFolderAndOnlyWhenItIsATok
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
+    // A token file that others could read (written by hand, an older copy) becomes the user's.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther));
+    ASSERT_TRUE(saveScreenCastToken(token));
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     // Not a token: refused, and the kept one stays.
     EXPECT_FALSE(saveScreenCastToken(QStringLiteral("two words")));

@@ -1,0 +1,110 @@
+"""Recording in a Wayland session, on a headless GNOME 43 desktop (scripts/wayland-desktop):
+the desktop's ScreenCast portal with the restore token kept in the user's state folder (no
+dialog), its PipeWire stream, the program's recorder and file. A full-screen window goes
+through a few known pictures while it is recorded; the recording, read as the player reads
+it, must hold exactly those pictures, in that order, every one of them, and the pointer where
+the desktop's virtual pointer was. The recording is ended by the recording probe itself."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image, ImageChops
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+BUILD_DIR = os.environ.get("QH_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+BIN_DIR = os.path.join(BUILD_DIR, "bin")
+DESKTOP = os.path.join(SOURCE_DIR, "scripts", "wayland-desktop")
+PROBE = os.path.join(BIN_DIR, "qh-wayland-recording-probe")
+CHECK = os.path.join(BIN_DIR, "qh-recording-check")
+SIZE = (1280, 720)
+STAGES = 4
+HOLD_MS = 1500  # three passes of the recorder at least
+# Where the virtual pointer is put: this far up and left of the bottom right pixel.
+POINTER_BACK = (300, 200)
+
+
+class WaylandRecordingTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qh-wl-record-")
+        os.chmod(cls.folder, 0o755)
+        # A desktop of its own, run as root so that this test's clients may use its bus.
+        cls.desktop_env = dict(os.environ, QH_WL_USER="root", QH_WL_STATE=os.path.join(cls.folder, "desktop"),
+                               QH_WL_SOCKET=f"wayland-qh-rec-{os.getpid()}",
+                               QH_WL_SIZE=f"{SIZE[0]}x{SIZE[1]}")
+        started = subprocess.run([DESKTOP, "start", "gnome"], env=cls.desktop_env, capture_output=True,
+                                 text=True, timeout=180)
+        if started.returncode != 0:
+            subprocess.run([DESKTOP, "stop"], env=cls.desktop_env, capture_output=True, timeout=60)
+            raise AssertionError(f"the GNOME desktop did not start:\n{started.stderr}")
+        with open(os.path.join(cls.folder, "desktop", "env.list"), encoding="utf-8") as lines:
+            facts = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
+        cls.token = facts["QH_WL_RESTORE_TOKEN"]
+        cls.client_env = {k: v for k, v in facts.items() if not k.startswith("QH_WL_")}
+        cls.client_env["QT_QPA_PLATFORM"] = "wayland"
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run([DESKTOP, "stop"], env=cls.desktop_env, capture_output=True, timeout=60)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_a_changing_window_plays_back_as_it_was_shown_with_the_pointer_from_the_stream(self):
+        run = tempfile.mkdtemp(dir=self.folder)
+        # The token the desktop was seeded with, as a previous recording would have kept it.
+        state = os.path.join(run, "state")
+        os.makedirs(os.path.join(state, "qinghe"))
+        token_file = os.path.join(state, "qinghe", "screencast-restore-token")
+        with open(token_file, "w", encoding="utf-8") as token:
+            token.write(self.token + "\n")
+        env = dict(self.client_env, XDG_STATE_HOME=state)
+
+        pointer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "hold_pointer.py"),
+                                    str(POINTER_BACK[0]), str(POINTER_BACK[1])],
+                                   env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(pointer.stdout.readline().strip(), "ready")
+            recording = os.path.join(run, "recording.exe")
+            probe = subprocess.run([PROBE, recording, run, str(STAGES), str(HOLD_MS)], env=env,
+                                   capture_output=True, text=True, timeout=120)
+        finally:
+            pointer.stdin.close()
+            pointer.wait(timeout=30)
+            pointer.stdout.close()
+        self.assertEqual(probe.returncode, 0, probe.stdout + probe.stderr)
+        pointer_at = (SIZE[0] - 1 - POINTER_BACK[0], SIZE[1] - 1 - POINTER_BACK[1])
+        self.assertIn(f"pointer {pointer_at[0]} {pointer_at[1]}", probe.stdout)
+
+        frames = os.path.join(run, "frames")
+        os.makedirs(frames)
+        checked = subprocess.run([CHECK, recording, "--each-frame", frames], capture_output=True,
+                                 text=True, timeout=120)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        facts = dict(line.split() for line in checked.stdout.splitlines())
+        self.assertEqual((int(facts["width"]), int(facts["height"])), SIZE)
+
+        stages = [Image.open(os.path.join(run, f"stage-{k}.png")).convert("RGB") for k in range(STAGES)]
+        shown = []
+        with open(os.path.join(frames, "records.txt"), encoding="ascii") as records:
+            records = [tuple(int(v) for v in line.split()) for line in records]
+        self.assertGreaterEqual(len(records), STAGES)
+        for n, (x, y, _delay, _spans) in enumerate(records, start=1):
+            frame = Image.open(os.path.join(frames, f"frame-{n:04d}.png")).convert("RGB")
+            equal = [k for k, stage in enumerate(stages) if ImageChops.difference(frame, stage).getbbox() is None]
+            self.assertEqual(len(equal), 1, f"frame {n} is none of the pictures shown")
+            shown.append(equal[0])
+            self.assertEqual((x, y), pointer_at, f"pointer of frame {n}")
+        # Each picture once, in the order shown: the window changed between them and the
+        # pointer did not move, so no record was stored without a change.
+        self.assertEqual(shown, list(range(STAGES)))
+
+        # The desktop handed the same token back, and it is still kept for the next recording.
+        with open(token_file, encoding="utf-8") as kept:
+            self.assertEqual(kept.read().strip(), self.token)
+        self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
+
+
+if __name__ == "__main__":
+    unittest.main()
