@@ -96,6 +96,11 @@ class FakeScreenSource final : public ScreenSource {
     bool isWindowMinimized(WindowHandle) override { return window_minimized_; }
     void setWindowShownNormally(bool shown) { window_shown_normally_ = shown; }
     bool isWindowShownNormally(WindowHandle) override { return window_shown_normally_; }
+    // A recording stream that cannot be opened fails with this text (empty: it opens).
+    void setRecordingStreamFailure(const QString& why) { stream_failure_ = why; }
+    bool startRecordingStream(QString& error) override;
+    void stopRecordingStream() override { stream_open_ = false; }
+    bool recordingStreamOpen() const { return stream_open_; }
 
   private:
     QImage screen_;
@@ -106,6 +111,8 @@ class FakeScreenSource final : public ScreenSource {
     std::vector<WindowHandle> hidden_waits_;
     bool window_minimized_ = false;
     bool window_shown_normally_ = false;
+    QString stream_failure_;
+    bool stream_open_ = false;
 };
 
 // The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the

@@ -232,6 +232,41 @@ TEST_F(RecorderControlTest, ANewRecordingWaitsForThePreviousFileToBeFinished) {
         testing_support::readWholeFile(recordingPath("second.exe"))));
 }
 
+TEST_F(RecorderControlTest, TheScreensStreamIsOpenExactlyWhileARecordingNeedsIt) {
+    // Where the screen comes from a stream (a Wayland screencast) that cannot be opened: the
+    // user learns why, and nothing starts or is saved.
+    services.screen.setRecordingStreamFailure(QStringLiteral("Start: cancelled"));
+    scriptScreen({shot(0x665544)});
+    startRecordingInto("never.exe");
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(control->recorder().isWorkerRunning());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Start: cancelled")));
+    EXPECT_TRUE(QDir(recordingsFolder()).isEmpty(QDir::Files | QDir::Hidden));
+
+    // Opened before the worker's first grab, closed once the file is complete.
+    services.screen.setRecordingStreamFailure({});
+    scriptScreen({shot(0x445566)});
+    startRecordingInto("streamed.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    EXPECT_TRUE(services.screen.recordingStreamOpen());
+    services.hot_keys.press(platform::kVkF5);
+    ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("streamed.exe"))));
+
+    // A file that cannot be created closes the stream it had opened.
+    window.showNormal();
+    dialogs.file_answers.push_back(folder.filePath(QStringLiteral("no such folder/y.exe")));
+    window.operations().StartRecording();
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+}
+
 TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     // A file that cannot be created: the window comes back and nothing runs.
     scriptScreen({shot(0x444444)});
