@@ -19,6 +19,7 @@ bool FakeScreenSource::startRecordingStream(QString& error) {
         return false;
     }
     stream_open_ = true;
+    stream_ended_ = false;
     return true;
 }
 

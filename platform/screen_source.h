@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,9 @@ class ScreenSource {
     }
     // GUI thread, after the recording's worker has ended.
     virtual void stopRecordingStream() {}
+    // Recorder's worker: the open stream has ended by itself (the user stopped the sharing in
+    // the desktop, the desktop's service went away); no new picture will come.
+    virtual bool recordingStreamEnded() { return false; }
 };
 
 // A screen made of a picture, for tests and for sessions without a real X server.
@@ -101,6 +105,9 @@ class FakeScreenSource final : public ScreenSource {
     bool startRecordingStream(QString& error) override;
     void stopRecordingStream() override { stream_open_ = false; }
     bool recordingStreamOpen() const { return stream_open_; }
+    // The open stream ends as when the user stops the sharing (any thread).
+    void endRecordingStream() { stream_ended_ = true; }
+    bool recordingStreamEnded() override { return stream_ended_; }
 
   private:
     QImage screen_;
@@ -113,6 +120,7 @@ class FakeScreenSource final : public ScreenSource {
     bool window_shown_normally_ = false;
     QString stream_failure_;
     bool stream_open_ = false;
+    std::atomic<bool> stream_ended_{false};
 };
 
 // The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the

@@ -88,7 +88,8 @@ void Recorder::finishAtProcessExit() {
     thread_.join();
     const RecordingResult& result = worker_->result();
     const bool complete = result.outcome == RecordingOutcome::kFinished ||
-                          result.outcome == RecordingOutcome::kScreenSizeChanged;
+                          result.outcome == RecordingOutcome::kScreenSizeChanged ||
+                          result.outcome == RecordingOutcome::kScreenStreamEnded;
     if (complete)
         std::fprintf(stderr, "qinghe: the recording was finished at exit: %s\n",
                      result.path.c_str());

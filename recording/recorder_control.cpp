@@ -164,6 +164,15 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
                           .arg(QString::fromStdString(result.path)),
                 platform::kMbIconInformation, {}, &main_window_);
             return;
+        case RecordingOutcome::kScreenStreamEnded:
+            StopRecording();
+            platform::messageBox(
+                result.rename_error != 0
+                    ? QStringLiteral("桌面已停止共享屏幕，录象已结束。\n") + elsewhereText(result)
+                    : QStringLiteral("桌面已停止共享屏幕，录象已结束并保存：\n%1")
+                          .arg(QString::fromStdString(result.path)),
+                platform::kMbIconInformation, {}, &main_window_);
+            return;
         case RecordingOutcome::kCannotCreate:
         case RecordingOutcome::kWriteFailed:
             StopRecording();

@@ -24,7 +24,7 @@ class ScreenCastScreenSource final : public ScreenSource {
 
     bool startRecordingStream(QString& error) override;
     void stopRecordingStream() override;
-    bool recordingStreamRunning() const { return streaming_; }
+    bool recordingStreamEnded() override { return streaming_ && frames_.ended(); }
 
     QSize screenSize() override;
     QImage grabScreen() override;

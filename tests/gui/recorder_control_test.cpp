@@ -259,6 +259,25 @@ TEST_F(RecorderControlTest, TheScreensStreamIsOpenExactlyWhileARecordingNeedsIt)
     EXPECT_TRUE(testing_support::lastRecordedScreen(
         testing_support::readWholeFile(recordingPath("streamed.exe"))));
 
+    // The desktop stops sharing during a recording: the recording ends by itself with a
+    // complete file, and the user learns why.
+    window.showNormal();
+    scriptScreen({shot(0x887766)});
+    startRecordingInto("shared until stopped.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    services.screen.endRecordingStream();
+    const auto ended = testing_support::waitForRecordingEnd(control->recorder());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kScreenStreamEnded);
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].flags, platform::kMbIconInformation);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("shared until stopped.exe")));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("shared until stopped.exe"))));
+
     // A file that cannot be created closes the stream it had opened.
     window.showNormal();
     dialogs.file_answers.push_back(folder.filePath(QStringLiteral("no such folder/y.exe")));
