@@ -36,8 +36,11 @@ struct PipeWireStream::Impl {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
+    std::uint32_t node_id = 0;
     spa_hook stream_listener{};
     spa_hook core_listener{};
+    spa_hook registry_listener{};
     // Negotiated format; used only on the stream's thread.
     QSize size_px;
     StreamPixelFormat format = StreamPixelFormat::kBGRx;
@@ -129,6 +132,11 @@ void PipeWireStream::Impl::onStateChanged(pw_stream_state state) {
 
 void PipeWireStream::Impl::destroy() {
     if (loop) pw_thread_loop_stop(loop);
+    if (registry) {
+        spa_hook_remove(&registry_listener);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+    }
+    registry = nullptr;
     if (stream) pw_stream_destroy(stream);
     stream = nullptr;
     if (core) pw_core_disconnect(core);
@@ -160,6 +168,17 @@ const pw_core_events kCoreEvents = [] {
     // The remote went away (the portal closed the session, PipeWire ended).
     events.error = [](void* impl, std::uint32_t id, int, int, const char*) {
         if (id == PW_ID_CORE) static_cast<PipeWireStream::Impl*>(impl)->frames.publishEnd();
+    };
+    return events;
+}();
+
+// When the desktop stops sharing, its node goes away; the stream itself only pauses.
+const pw_registry_events kRegistryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = [](void* data, std::uint32_t id) {
+        auto* impl = static_cast<PipeWireStream::Impl*>(data);
+        if (id == impl->node_id) impl->frames.publishEnd();
     };
     return events;
 }();
@@ -198,6 +217,11 @@ bool PipeWireStream::start(int remote_fd, std::uint32_t node_id, QString* error)
         return failed(QStringLiteral("PipeWire: cannot connect to the screencast"));
     }
     pw_core_add_listener(impl->core, &impl->core_listener, &kCoreEvents, impl.get());
+    impl->node_id = node_id;
+    impl->registry = pw_core_get_registry(impl->core, PW_VERSION_REGISTRY, 0);
+    if (impl->registry)
+        pw_registry_add_listener(impl->registry, &impl->registry_listener, &kRegistryEvents,
+                                 impl.get());
     impl->stream = pw_stream_new(
         impl->core, "qinghe-recording",
         pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",

@@ -5,7 +5,8 @@
 // Shows stages 0 .. STAGES-1 full screen, each one HOLD_MS after the stream has shown it,
 // and writes each stage's picture as STAGE_FOLDER/stage-K.png. Prints "recording" once the
 // recorder runs, "pointer X Y" (the stream's pointer at the end) and "ended OUTCOME FRAMES"
-// when the file is complete. Exit status 0 when the recording finished.
+// when the file is complete, OUTCOME being "finished" (stopped after the last stage) or
+// "stream-ended" (the desktop stopped sharing before). Exit status 0 for a complete file.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,11 +58,12 @@ class StageWindow : public QWidget {
 
 // Runs events until the stream's picture equals the stage's (in colour; the fourth byte aside).
 // When it never does, what the stream showed last goes beside the stages, for the log.
-bool waitUntilShown(platform::ScreenSource& source, const QImage& stage, const QDir& folder) {
+bool waitUntilShown(platform::ScreenSource& source, const QImage& stage, const QDir& folder,
+                    const bool& recording_ended) {
     QElapsedTimer waited;
     waited.start();
     QImage grabbed;
-    while (waited.elapsed() < kShownTimeout_ms) {
+    while (waited.elapsed() < kShownTimeout_ms && !recording_ended) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (source.grabScreenInto(grabbed) && grabbed == stage) return true;
     }
@@ -69,10 +71,27 @@ bool waitUntilShown(platform::ScreenSource& source, const QImage& stage, const Q
     return false;
 }
 
-void holdFor(int hold_ms) {
+void holdFor(int hold_ms, const bool& recording_ended) {
     QElapsedTimer held;
     held.start();
-    while (held.elapsed() < hold_ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (held.elapsed() < hold_ms && !recording_ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+const char* outcomeName(recording::RecordingOutcome outcome) {
+    switch (outcome) {
+        case recording::RecordingOutcome::kFinished:
+            return "finished";
+        case recording::RecordingOutcome::kScreenStreamEnded:
+            return "stream-ended";
+        case recording::RecordingOutcome::kScreenSizeChanged:
+            return "screen-size-changed";
+        case recording::RecordingOutcome::kCannotCreate:
+            return "cannot-create";
+        case recording::RecordingOutcome::kWriteFailed:
+            return "write-failed";
+    }
+    return "?";
 }
 
 }  // namespace
@@ -99,17 +118,17 @@ int main(int argc, char** argv) {
     StageWindow window;
     window.showFullScreen();
 
+    bool ended = false;
     QImage stage = stagePicture(screen_px, 0);
     stage.save(stage_folder.filePath(QStringLiteral("stage-0.png")));
     window.showStage(stage);
-    if (!waitUntilShown(source, stage, stage_folder)) {
+    if (!waitUntilShown(source, stage, stage_folder, ended)) {
         std::fprintf(stderr, "the stream never showed stage 0\n");
         return 1;
     }
 
     recording::Recorder recorder;
     recorder.setScreenSource(&source);
-    bool ended = false;
     recording::RecordingResult result;
     QObject::connect(&recorder, &recording::Recorder::recordingEnded,
                      [&](const recording::RecordingResult& r) {
@@ -123,25 +142,28 @@ int main(int argc, char** argv) {
     }
     std::printf("recording\n");
     std::fflush(stdout);
-    holdFor(hold_ms);
-    for (int k = 1; k < stages; ++k) {
+    holdFor(hold_ms, ended);
+    for (int k = 1; k < stages && !ended; ++k) {
         stage = stagePicture(screen_px, k);
         stage.save(stage_folder.filePath(QStringLiteral("stage-%1.png").arg(k)));
         window.showStage(stage);
-        if (!waitUntilShown(source, stage, stage_folder)) {
+        if (!waitUntilShown(source, stage, stage_folder, ended)) {
+            if (ended) break;
             std::fprintf(stderr, "the stream never showed stage %d\n", k);
             return 1;
         }
-        holdFor(hold_ms);
+        holdFor(hold_ms, ended);
     }
     const QPoint pointer = source.pointerPosition();
-    recorder.RequestRecorderStop();
+    if (!ended) recorder.RequestRecorderStop();
     QElapsedTimer finishing;
     finishing.start();
     while (!ended && finishing.elapsed() < kShownTimeout_ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     source.stopRecordingStream();
-    std::printf("pointer %d %d\nended %d %d\n", pointer.x(), pointer.y(),
-                ended ? static_cast<int>(result.outcome) : -1, result.frame_count);
-    return ended && result.outcome == recording::RecordingOutcome::kFinished ? 0 : 1;
+    std::printf("pointer %d %d\nended %s %d\n", pointer.x(), pointer.y(),
+                ended ? outcomeName(result.outcome) : "never", result.frame_count);
+    const bool complete = result.outcome == recording::RecordingOutcome::kFinished ||
+                          result.outcome == recording::RecordingOutcome::kScreenStreamEnded;
+    return ended && complete ? 0 : 1;
 }

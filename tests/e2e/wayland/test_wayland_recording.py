@@ -3,8 +3,10 @@ the desktop's ScreenCast portal with the restore token kept in the user's state 
 dialog), its PipeWire stream, the program's recorder and file. A full-screen window goes
 through a few known pictures while it is recorded; the recording, read as the player reads
 it, must hold exactly those pictures, in that order, every one of them, and the pointer where
-the desktop's virtual pointer was. The recording is ended by the recording probe itself."""
+the desktop's virtual pointer was. The recording is ended by the recording probe itself, or
+by the desktop when its screen sharing goes away."""
 import os
+import signal
 import shutil
 import subprocess
 import tempfile
@@ -51,15 +53,33 @@ class WaylandRecordingTest(unittest.TestCase):
         subprocess.run([DESKTOP, "stop"], env=cls.desktop_env, capture_output=True, timeout=60)
         shutil.rmtree(cls.folder, ignore_errors=True)
 
-    def test_a_changing_window_plays_back_as_it_was_shown_with_the_pointer_from_the_stream(self):
-        run = tempfile.mkdtemp(dir=self.folder)
-        # The token the desktop was seeded with, as a previous recording would have kept it.
+    def client(self, run):
+        """The environment of a client in folder run, with the token the desktop was seeded
+        with kept as a previous recording would have kept it; and the token's file."""
         state = os.path.join(run, "state")
         os.makedirs(os.path.join(state, "qinghe"))
         token_file = os.path.join(state, "qinghe", "screencast-restore-token")
         with open(token_file, "w", encoding="utf-8") as token:
             token.write(self.token + "\n")
-        env = dict(self.client_env, XDG_STATE_HOME=state)
+        return dict(self.client_env, XDG_STATE_HOME=state), token_file
+
+    def recorded_frames(self, recording, run):
+        """Every recorded frame as a picture, with its record's (pointer x, pointer y)."""
+        frames = os.path.join(run, "frames")
+        os.makedirs(frames)
+        checked = subprocess.run([CHECK, recording, "--each-frame", frames], capture_output=True,
+                                 text=True, timeout=120)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        facts = dict(line.split() for line in checked.stdout.splitlines())
+        self.assertEqual((int(facts["width"]), int(facts["height"])), SIZE)
+        with open(os.path.join(frames, "records.txt"), encoding="ascii") as records:
+            pointers = [tuple(int(v) for v in line.split()[:2]) for line in records]
+        return [(Image.open(os.path.join(frames, f"frame-{n:04d}.png")).convert("RGB"), pointer)
+                for n, pointer in enumerate(pointers, start=1)]
+
+    def test_a_changing_window_plays_back_as_it_was_shown_with_the_pointer_from_the_stream(self):
+        run = tempfile.mkdtemp(dir=self.folder)
+        env, token_file = self.client(run)
 
         pointer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "hold_pointer.py"),
                                     str(POINTER_BACK[0]), str(POINTER_BACK[1])],
@@ -77,25 +97,15 @@ class WaylandRecordingTest(unittest.TestCase):
         pointer_at = (SIZE[0] - 1 - POINTER_BACK[0], SIZE[1] - 1 - POINTER_BACK[1])
         self.assertIn(f"pointer {pointer_at[0]} {pointer_at[1]}", probe.stdout)
 
-        frames = os.path.join(run, "frames")
-        os.makedirs(frames)
-        checked = subprocess.run([CHECK, recording, "--each-frame", frames], capture_output=True,
-                                 text=True, timeout=120)
-        self.assertEqual(checked.returncode, 0, checked.stderr)
-        facts = dict(line.split() for line in checked.stdout.splitlines())
-        self.assertEqual((int(facts["width"]), int(facts["height"])), SIZE)
+        self.assertIn("ended finished", probe.stdout)
 
         stages = [Image.open(os.path.join(run, f"stage-{k}.png")).convert("RGB") for k in range(STAGES)]
         shown = []
-        with open(os.path.join(frames, "records.txt"), encoding="ascii") as records:
-            records = [tuple(int(v) for v in line.split()) for line in records]
-        self.assertGreaterEqual(len(records), STAGES)
-        for n, (x, y, _delay, _spans) in enumerate(records, start=1):
-            frame = Image.open(os.path.join(frames, f"frame-{n:04d}.png")).convert("RGB")
+        for n, (frame, pointer) in enumerate(self.recorded_frames(recording, run), start=1):
             equal = [k for k, stage in enumerate(stages) if ImageChops.difference(frame, stage).getbbox() is None]
             self.assertEqual(len(equal), 1, f"frame {n} is none of the pictures shown")
             shown.append(equal[0])
-            self.assertEqual((x, y), pointer_at, f"pointer of frame {n}")
+            self.assertEqual(pointer, pointer_at, f"pointer of frame {n}")
         # Each picture once, in the order shown: the window changed between them and the
         # pointer did not move, so no record was stored without a change.
         self.assertEqual(shown, list(range(STAGES)))
@@ -104,6 +114,47 @@ class WaylandRecordingTest(unittest.TestCase):
         with open(token_file, encoding="utf-8") as kept:
             self.assertEqual(kept.read().strip(), self.token)
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
+
+    # Named to run last: it ends the desktop's portal service, which the other test needs.
+    def test_z_the_desktop_ending_the_sharing_ends_the_recording_with_a_complete_file(self):
+        run = tempfile.mkdtemp(dir=self.folder)
+        env, _ = self.client(run)
+        recording = os.path.join(run, "recording.exe")
+        # Stages held long enough that only the end of the sharing can end the recording.
+        probe = subprocess.Popen([PROBE, recording, run, "3", "60000"], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(probe.stdout.readline().strip(), "recording")
+            # The portal's GNOME service owns the sharing session; without it mutter ends the
+            # stream, as when the user stops the sharing in the top bar.
+            os.kill(self.desktop_process("xdg-desktop-portal-gnome"), signal.SIGTERM)
+            out, err = probe.communicate(timeout=60)
+        finally:
+            if probe.poll() is None:
+                probe.kill()
+                probe.communicate()
+        self.assertEqual(probe.returncode, 0, out + err)
+        self.assertIn("ended stream-ended", out)
+        frames = self.recorded_frames(recording, run)
+        self.assertGreaterEqual(len(frames), 1)
+        stage = Image.open(os.path.join(run, "stage-0.png")).convert("RGB")
+        self.assertIsNone(ImageChops.difference(frames[-1][0], stage).getbbox())
+
+    def desktop_process(self, name):
+        """The process called name that this test's desktop started (its environment carries
+        the desktop's marker)."""
+        marker = ("QINGHE_TEST_DESKTOP=" + self.desktop_env["QH_WL_STATE"]).encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                    if comm.read().strip() != name[:15]:
+                        continue
+                with open(f"/proc/{pid}/environ", "rb") as environ:
+                    if marker in environ.read().split(b"\0"):
+                        return int(pid)
+            except OSError:
+                continue
+        raise AssertionError(f"no {name} of this desktop")
 
 
 if __name__ == "__main__":
