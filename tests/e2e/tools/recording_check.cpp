@@ -3,7 +3,8 @@
 //   qh-recording-check RECORDING [LAST_FRAME.png]
 //   qh-recording-check RECORDING --each-frame FOLDER
 // Prints "frames N", "changed_frames N" (records with at least one span), "blocks N",
-// "width N" and "height N", one a line. Exit status 0 for a sound recording, 1 otherwise.
+// "width N", "height N" and "last_pointer X Y" (the pointer of the last record), one a line.
+// Exit status 0 for a sound recording, 1 otherwise.
 // --each-frame writes the screen as every record leaves it, FOLDER/frame-0001.png on, and
 // FOLDER/records.txt with one line "pointer_x pointer_y delay_ms span_count" per record.
 #include <QDir>
@@ -39,11 +40,16 @@ int main(int argc, char** argv) {
     int changed = 0;
     fmt::RecordStream stream(rec);
     fmt::RecordView record;
-    while (stream.next(record) == fmt::Step::kRecord)
+    int last_x = 0, last_y = 0;
+    while (stream.next(record) == fmt::Step::kRecord) {
         if (record.span_count > 0) ++changed;
-    std::printf("frames %d\nchanged_frames %d\nblocks %zu\nwidth %d\nheight %d\n",
+        last_x = record.pointer_x;
+        last_y = record.pointer_y;
+    }
+    std::printf("frames %d\nchanged_frames %d\nblocks %zu\nwidth %d\nheight %d\n"
+                "last_pointer %d %d\n",
                 rec.trailer.frame_count, changed, rec.blocks.size(), rec.screen.width_px,
-                rec.screen.height_px);
+                rec.screen.height_px, last_x, last_y);
     if (argc > 3 && QByteArray(argv[2]) == "--each-frame") {
         const QDir folder(QString::fromLocal8Bit(argv[3]));
         QFile lines(folder.filePath(QStringLiteral("records.txt")));

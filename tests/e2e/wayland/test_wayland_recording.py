@@ -70,8 +70,8 @@ class WaylandRecordingTest(unittest.TestCase):
         checked = subprocess.run([CHECK, recording, "--each-frame", frames], capture_output=True,
                                  text=True, timeout=120)
         self.assertEqual(checked.returncode, 0, checked.stderr)
-        facts = dict(line.split() for line in checked.stdout.splitlines())
-        self.assertEqual((int(facts["width"]), int(facts["height"])), SIZE)
+        facts = {line.split()[0]: line.split()[1:] for line in checked.stdout.splitlines()}
+        self.assertEqual((int(facts["width"][0]), int(facts["height"][0])), SIZE)
         with open(os.path.join(frames, "records.txt"), encoding="ascii") as records:
             pointers = [tuple(int(v) for v in line.split()[:2]) for line in records]
         return [(Image.open(os.path.join(frames, f"frame-{n:04d}.png")).convert("RGB"), pointer)
