@@ -1,5 +1,8 @@
 #include "platform/wayland/screencast_screen_source.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include "platform/wayland/screencast_token.h"
 
 namespace platform::wayland {
@@ -31,6 +34,17 @@ bool ScreenCastScreenSource::startRecordingStream(QString& error) {
     }
     streaming_ = true;
     return true;
+}
+
+void ScreenCastScreenSource::waitUntilWindowHidden(WindowHandle window, int timeout_ms) {
+    if (!streaming_) {
+        captures_->waitUntilWindowHidden(window, timeout_ms);
+        return;
+    }
+    // Qt sends its requests (the minimise among them) to the compositor from its event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Frames come only on damage: the next ones show the window going.
+    frames_.waitUntilSettled(frames_.pictureCount(), kSettledQuiet_ms, timeout_ms);
 }
 
 void ScreenCastScreenSource::stopRecordingStream() {

@@ -16,6 +16,9 @@ namespace platform::wayland {
 
 // How long a started stream may take to deliver its first picture.
 inline constexpr int kFirstPictureTimeout_ms = 10'000;
+// A stream quiet this long after a change has settled: longer than the gap between two frames
+// of an animation, shorter than a person notices.
+inline constexpr int kSettledQuiet_ms = 150;
 
 class ScreenCastScreenSource final : public ScreenSource {
   public:
@@ -32,9 +35,9 @@ class ScreenCastScreenSource final : public ScreenSource {
     QPoint pointerPosition() override;
     QRect foregroundWindowRect() override { return captures_->foregroundWindowRect(); }
     void syncWithDisplay() override { captures_->syncWithDisplay(); }
-    void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override {
-        captures_->waitUntilWindowHidden(window, timeout_ms);
-    }
+    // While the stream runs: until the stream shows the change and has settled (the desktop
+    // may animate the minimise), so that the recording's first pass does not show the window.
+    void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override;
     bool isWindowMinimized(WindowHandle window) override {
         return captures_->isWindowMinimized(window);
     }

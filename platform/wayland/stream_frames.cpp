@@ -2,6 +2,7 @@
 
 #include <spa/buffer/meta.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -69,10 +70,9 @@ std::optional<QPoint> pointerFromCursorMeta(const void* meta, std::size_t meta_b
 bool LastFrame::publishPicture(const StreamPlane& plane, QSize size_px, StreamPixelFormat format) {
     std::lock_guard lock(mutex_);
     if (!copyStreamPicture(plane, size_px, format, picture_)) return false;
-    if (!has_picture_) {
-        has_picture_ = true;
-        first_picture_.notify_all();
-    }
+    has_picture_ = true;
+    ++picture_count_;
+    new_picture_.notify_all();
     return true;
 }
 
@@ -84,14 +84,36 @@ void LastFrame::publishPointer(QPoint pointer) {
 void LastFrame::publishEnd() {
     std::lock_guard lock(mutex_);
     ended_ = true;
-    first_picture_.notify_all();
+    new_picture_.notify_all();
 }
 
 bool LastFrame::waitForFirstPicture(int timeout_ms) {
     std::unique_lock lock(mutex_);
-    first_picture_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                            [this] { return has_picture_ || ended_; });
+    new_picture_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                          [this] { return has_picture_ || ended_; });
     return has_picture_;
+}
+
+std::uint64_t LastFrame::pictureCount() const {
+    std::lock_guard lock(mutex_);
+    return picture_count_;
+}
+
+bool LastFrame::waitUntilSettled(std::uint64_t after_count, int quiet_ms, int timeout_ms) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::unique_lock lock(mutex_);
+    if (!new_picture_.wait_until(lock, deadline,
+                                 [&] { return picture_count_ > after_count || ended_; }) ||
+        picture_count_ <= after_count)
+        return false;
+    // Then until a quiet spell, or the deadline.
+    for (;;) {
+        const std::uint64_t seen = picture_count_;
+        const auto quiet_until = std::min(deadline, Clock::now() + std::chrono::milliseconds(quiet_ms));
+        new_picture_.wait_until(lock, quiet_until, [&] { return picture_count_ != seen || ended_; });
+        if (picture_count_ == seen || ended_ || Clock::now() >= deadline) return true;
+    }
 }
 
 bool LastFrame::copyPictureInto(QImage& target) const {
@@ -128,6 +150,7 @@ void LastFrame::reset() {
     picture_ = QImage();
     pointer_ = QPoint();
     has_picture_ = false;
+    picture_count_ = 0;
     ended_ = false;
 }
 

@@ -63,6 +63,12 @@ class LastFrame {
     // Waits at most timeout_ms for the first picture; false when none came or the stream ended
     // before it.
     bool waitForFirstPicture(int timeout_ms);
+    // How many pictures have come so far.
+    std::uint64_t pictureCount() const;
+    // Waits, at most timeout_ms, until a picture after the first after_count has come and then
+    // none for quiet_ms: the screen has settled after a change (a window minimised, with its
+    // animation). False when no new picture came at all.
+    bool waitUntilSettled(std::uint64_t after_count, int quiet_ms, int timeout_ms);
     // Copies the latest picture into target, reusing its memory; false before the first one.
     bool copyPictureInto(QImage& target) const;
     QSize pictureSize() const;
@@ -73,7 +79,8 @@ class LastFrame {
 
   private:
     mutable std::mutex mutex_;
-    std::condition_variable first_picture_;
+    std::condition_variable new_picture_;
+    std::uint64_t picture_count_ = 0;
     QImage picture_;
     QPoint pointer_;
     bool has_picture_ = false;

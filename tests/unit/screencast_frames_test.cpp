@@ -248,6 +248,38 @@ TEST(LastFrameTest, TheFirstPictureWaitEndsWithAPictureFromAnotherThreadOrTheStr
     }
 }
 
+TEST(LastFrameTest, SettlingWaitsForAChangeAfterTheCountItWasGivenAndSaysWhetherOneCame) {
+    LastFrame last;
+    const Buffer first = producerBuffer(5, 3, 20, 0, 0);
+    ASSERT_TRUE(last.publishPicture(first.plane, QSize(5, 3), StreamPixelFormat::kBGRx));
+    const std::uint64_t before = last.pictureCount();
+    EXPECT_EQ(before, 1u);
+    // Pictures that came before the count do not count as the change.
+    EXPECT_FALSE(last.waitUntilSettled(before, 1, 1));
+
+    // Three pictures from the stream's thread: the wait returns once they have come and the
+    // stream is quiet, and the picture then is the last of them.
+    std::thread stream([&] {
+        for (int n = 0; n < 3; ++n) {
+            Buffer next = producerBuffer(5, 3, 20, 0, 0);
+            next.bytes[0] = static_cast<std::uint8_t>(n + 1);
+            next.plane.data = next.bytes.data();
+            last.publishPicture(next.plane, QSize(5, 3), StreamPixelFormat::kBGRx);
+        }
+    });
+    stream.join();
+    EXPECT_TRUE(last.waitUntilSettled(before, 1, 60'000));
+    EXPECT_EQ(last.pictureCount(), before + 3);
+    QImage target;
+    ASSERT_TRUE(last.copyPictureInto(target));
+    EXPECT_EQ(target.constScanLine(0)[0], 3);
+
+    // A stream that ends without a new picture ends the wait at once, with no change.
+    std::thread ending([&] { last.publishEnd(); });
+    EXPECT_FALSE(last.waitUntilSettled(last.pictureCount(), 1, 60'000));
+    ending.join();
+}
+
 TEST(ScreenCastTokenTest, KeptForTheUserAloneInTheStateFolderAndOnlyWhenItIsAToken) {
     QTemporaryDir state;
     ASSERT_TRUE(state.isValid());
