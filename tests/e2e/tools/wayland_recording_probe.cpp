@@ -7,6 +7,8 @@
 // recorder runs, "pointer X Y" (the stream's pointer at the end) and "ended OUTCOME FRAMES"
 // when the file is complete, OUTCOME being "finished" (stopped after the last stage) or
 // "stream-ended" (the desktop stopped sharing before). Exit status 0 for a complete file.
+// With "-" for RECORDING it only shows the stages (for a recording that the program itself
+// makes), printing "showing" at the first and "shown" after the last.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const bool record = recording_path != QLatin1String("-");
     recording::Recorder recorder;
     recorder.setScreenSource(&source);
     recording::RecordingResult result;
@@ -136,11 +139,11 @@ int main(int argc, char** argv) {
                          ended = true;
                      });
     recording::RecordingResult refused;
-    if (recorder.LaunchRecorder(recording_path, &refused)) {
+    if (record && recorder.LaunchRecorder(recording_path, &refused)) {
         std::fprintf(stderr, "the recorder refused to start\n");
         return 1;
     }
-    std::printf("recording\n");
+    std::printf(record ? "recording\n" : "showing\n");
     std::fflush(stdout);
     holdFor(hold_ms, ended);
     for (int k = 1; k < stages && !ended; ++k) {
@@ -153,6 +156,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         holdFor(hold_ms, ended);
+    }
+    if (!record) {
+        std::printf("shown\n");
+        return 0;
     }
     const QPoint pointer = source.pointerPosition();
     if (!ended) recorder.RequestRecorderStop();

@@ -4,12 +4,16 @@ dialog), its PipeWire stream, the program's recorder and file. A full-screen win
 through a few known pictures while it is recorded; the recording, read as the player reads
 it, must hold exactly those pictures, in that order, every one of them, and the pointer where
 the desktop's virtual pointer was. The recording is ended by the recording probe itself, or
-by the desktop when its screen sharing goes away."""
+by the desktop when its screen sharing goes away. And the real program, driven as a person
+drives it (pointer and keys through mutter's RemoteDesktop): 开始录象, a name typed into the
+save dialog, a changing window, the main window brought back, which stops the recording."""
+import json
 import os
 import signal
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from PIL import Image, ImageChops
@@ -26,6 +30,9 @@ STAGES = 4
 HOLD_MS = 1500  # three passes of the recorder at least
 # Where the virtual pointer is put: this far up and left of the bottom right pixel.
 POINTER_BACK = (300, 200)
+# The toolbar button 开始录象 from the main window's top left corner (its frame, as the
+# desktop places it), under Qt's own title bar on GNOME and the menu bar.
+TOOLBAR_RECORD = (38, 69)
 
 
 class WaylandRecordingTest(unittest.TestCase):
@@ -114,6 +121,65 @@ class WaylandRecordingTest(unittest.TestCase):
         with open(token_file, encoding="utf-8") as kept:
             self.assertEqual(kept.read().strip(), self.token)
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
+
+    def test_b_the_program_records_a_changing_window_until_its_window_comes_back(self):
+        run = tempfile.mkdtemp(dir=self.folder)
+        env, _ = self.client(run)
+        program_folder = os.path.join(run, "program")
+        os.makedirs(program_folder)
+        shutil.copy2(os.path.join(BIN_DIR, "qinghe"), program_folder)
+        program = subprocess.Popen([os.path.join(program_folder, "qinghe")], cwd=program_folder, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        driver = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "drive_desktop.py")], env=env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        shower = None
+        try:
+            def ask(line):
+                driver.stdin.write(line + "\n")
+                driver.stdin.flush()
+                answer = driver.stdout.readline().strip()
+                self.assertTrue(answer.startswith("ok"), f"{line}: {answer}")
+                return answer[2:].strip()
+
+            frame = json.loads(ask("wait-window 青禾影匠 20"))
+            # The toolbar's first button, 开始录象, below the title bar and the menu bar.
+            ask(f"click {frame['x'] + TOOLBAR_RECORD[0]} {frame['y'] + TOOLBAR_RECORD[1]}")
+            ask("wait-window 请输入文件名 20")
+            ask("type wayland")
+            ask("key Return")
+            recordings = os.path.join(program_folder, "录象文件")
+            # Recording: the window is minimised and the part file is there.
+            ask("wait-minimised 青禾影匠 20")
+            deadline = time.monotonic() + 20
+            while not os.listdir(recordings):
+                self.assertLess(time.monotonic(), deadline, "no recording began")
+                time.sleep(0.1)
+
+            shower = subprocess.run([PROBE, "-", run, str(STAGES), str(HOLD_MS)], env=env,
+                                    capture_output=True, text=True, timeout=120)
+            self.assertEqual(shower.returncode, 0, shower.stdout + shower.stderr)
+            # Brought back, as from the overview or the dock: the recording stops.
+            ask("activate 青禾影匠")
+            recording = os.path.join(recordings, "wayland.exe")
+            deadline = time.monotonic() + 30
+            while not os.path.exists(recording):
+                self.assertLess(time.monotonic(), deadline, "the recording was not finished")
+                time.sleep(0.1)
+        finally:
+            driver.stdin.close()
+            driver.wait(timeout=30)
+            driver.stdout.close()
+            program.terminate()
+            program.wait(timeout=30)
+
+        stages = [Image.open(os.path.join(run, f"stage-{k}.png")).convert("RGB") for k in range(STAGES)]
+        shown = []
+        for frame, _pointer in self.recorded_frames(recording, run):
+            equal = [k for k, stage in enumerate(stages) if ImageChops.difference(frame, stage).getbbox() is None]
+            if equal and (not shown or shown[-1] != equal[0]):
+                shown.append(equal[0])
+        # Every picture the window showed was recorded as it was shown, in order.
+        self.assertEqual(shown, list(range(STAGES)))
 
     # Named to run last: it ends the desktop's portal service, which the other test needs.
     def test_z_the_desktop_ending_the_sharing_ends_the_recording_with_a_complete_file(self):
