@@ -62,7 +62,7 @@ QVariant portalProperty(const QDBusConnection& bus, const QString& name) {
 
 // One portal request: subscribes to its Response before the call (the answer may come before
 // the call returns), then runs an event loop until it comes or the time is up.
-class PortalRequest : public QObject {
+class ScreenCastRequest : public QObject {
     Q_OBJECT
   public:
     struct Answer {
@@ -73,7 +73,7 @@ class PortalRequest : public QObject {
 
     static Answer call(QDBusConnection bus, const QString& method, QList<QVariant> arguments,
                        QVariantMap options, int timeout_ms) {
-        PortalRequest request;
+        ScreenCastRequest request;
         const QString token = newToken();
         options.insert(QStringLiteral("handle_token"), token);
         const QString path = requestPath(bus, token);
@@ -121,7 +121,7 @@ class PortalRequest : public QObject {
 
 namespace {
 
-QString failure(const PortalRequest::Answer& answer, const char* step) {
+QString failure(const ScreenCastRequest::Answer& answer, const char* step) {
     if (!answer.error.isEmpty())
         return QStringLiteral("%1: %2").arg(QLatin1String(step), answer.error);
     if (answer.response == 1) return QStringLiteral("%1: cancelled").arg(QLatin1String(step));
@@ -187,7 +187,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
     const uint cursor_modes = portalProperty(bus, QStringLiteral("AvailableCursorModes")).toUInt();
 
     QVariantMap create_options{{QStringLiteral("session_handle_token"), newToken()}};
-    const auto created = PortalRequest::call(bus, QStringLiteral("CreateSession"), {},
+    const auto created = ScreenCastRequest::call(bus, QStringLiteral("CreateSession"), {},
                                              create_options, kPortalAnswer_ms);
     if (created.response != 0) {
         error = failure(created, "CreateSession");
@@ -214,7 +214,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
             select_options.insert(QStringLiteral("restore_token"), restore_token);
     }
     const auto selected =
-        PortalRequest::call(bus, QStringLiteral("SelectSources"),
+        ScreenCastRequest::call(bus, QStringLiteral("SelectSources"),
                             {QVariant::fromValue(session)}, select_options, kPortalAnswer_ms);
     if (selected.response != 0) {
         error = failure(selected, "SelectSources");
@@ -223,7 +223,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
     }
 
     const auto started =
-        PortalRequest::call(bus, QStringLiteral("Start"),
+        ScreenCastRequest::call(bus, QStringLiteral("Start"),
                             {QVariant::fromValue(session), QString()}, {}, kUserChoice_ms);
     if (started.response != 0) {
         error = failure(started, "Start");
