@@ -128,6 +128,8 @@ class WaylandRecordingTest(unittest.TestCase):
         program_folder = os.path.join(run, "program")
         os.makedirs(program_folder)
         shutil.copy2(os.path.join(BIN_DIR, "qinghe"), program_folder)
+        # Marked portable: its folders ("录象文件") beside it, not in this user's home.
+        open(os.path.join(program_folder, "portable"), "w", encoding="ascii").close()
         program = subprocess.Popen([os.path.join(program_folder, "qinghe")], cwd=program_folder, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         driver = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "drive_desktop.py")], env=env,
