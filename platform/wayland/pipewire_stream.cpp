@@ -62,8 +62,8 @@ void PipeWireStream::Impl::onParamChanged(std::uint32_t id, const spa_pod* param
     spa_video_info_raw info{};
     if (spa_format_video_raw_parse(param, &info) < 0) return;
     format_usable = info.format == SPA_VIDEO_FORMAT_BGRx || info.format == SPA_VIDEO_FORMAT_BGRA;
-    format = info.format == SPA_VIDEO_FORMAT_BGRA ? StreamPixelFormat::kBGRA
-                                                  : StreamPixelFormat::kBGRx;
+    format =
+        info.format == SPA_VIDEO_FORMAT_BGRA ? StreamPixelFormat::kBGRA : StreamPixelFormat::kBGRx;
     size_px = QSize(static_cast<int>(info.size.width), static_cast<int>(info.size.height));
 
     // Shared memory only (no GPU buffers), a header to see corrupted frames, and cursor
@@ -81,10 +81,9 @@ void PipeWireStream::Impl::onParamChanged(std::uint32_t id, const spa_pod* param
     params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
         SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
-        SPA_POD_CHOICE_RANGE_Int(static_cast<int>(cursorMetaBytes(64, 64)),
-                                 static_cast<int>(cursorMetaBytes(1, 1)),
-                                 static_cast<int>(cursorMetaBytes(kLargestCursorBitmap_px,
-                                                                  kLargestCursorBitmap_px)))));
+        SPA_POD_CHOICE_RANGE_Int(
+            static_cast<int>(cursorMetaBytes(64, 64)), static_cast<int>(cursorMetaBytes(1, 1)),
+            static_cast<int>(cursorMetaBytes(kLargestCursorBitmap_px, kLargestCursorBitmap_px)))));
     pw_stream_update_params(stream, params, 3);
 }
 
@@ -126,8 +125,7 @@ void PipeWireStream::Impl::onProcess() {
 }
 
 void PipeWireStream::Impl::onStateChanged(pw_stream_state state) {
-    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
-        frames.publishEnd();
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) frames.publishEnd();
 }
 
 void PipeWireStream::Impl::destroy() {
@@ -222,10 +220,10 @@ bool PipeWireStream::start(int remote_fd, std::uint32_t node_id, QString* error)
     if (impl->registry)
         pw_registry_add_listener(impl->registry, &impl->registry_listener, &kRegistryEvents,
                                  impl.get());
-    impl->stream = pw_stream_new(
-        impl->core, "qinghe-recording",
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                          PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+    impl->stream =
+        pw_stream_new(impl->core, "qinghe-recording",
+                      pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                        "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!impl->stream) {
         pw_thread_loop_unlock(impl->loop);
         return failed(QStringLiteral("PipeWire: no stream"));

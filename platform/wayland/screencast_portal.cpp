@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -45,7 +45,8 @@ QString newToken() {
 QString requestPath(const QDBusConnection& bus, const QString& handle_token) {
     QString sender = bus.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, handle_token);
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+        .arg(sender, handle_token);
 }
 
 QVariant portalProperty(const QDBusConnection& bus, const QString& name) {
@@ -188,7 +189,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
 
     QVariantMap create_options{{QStringLiteral("session_handle_token"), newToken()}};
     const auto created = ScreenCastRequest::call(bus, QStringLiteral("CreateSession"), {},
-                                             create_options, kPortalAnswer_ms);
+                                                 create_options, kPortalAnswer_ms);
     if (created.response != 0) {
         error = failure(created, "CreateSession");
         return false;
@@ -215,7 +216,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
     }
     const auto selected =
         ScreenCastRequest::call(bus, QStringLiteral("SelectSources"),
-                            {QVariant::fromValue(session)}, select_options, kPortalAnswer_ms);
+                                {QVariant::fromValue(session)}, select_options, kPortalAnswer_ms);
     if (selected.response != 0) {
         error = failure(selected, "SelectSources");
         close();
@@ -224,7 +225,7 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
 
     const auto started =
         ScreenCastRequest::call(bus, QStringLiteral("Start"),
-                            {QVariant::fromValue(session), QString()}, {}, kUserChoice_ms);
+                                {QVariant::fromValue(session), QString()}, {}, kUserChoice_ms);
     if (started.response != 0) {
         error = failure(started, "Start");
         close();

@@ -13,9 +13,9 @@
 namespace platform::wayland {
 
 struct ScreenCastStream {
-    int pipewire_fd = -1;        // the PipeWire remote to read the stream from (caller owns it)
-    std::uint32_t node_id = 0;   // the stream's node there
-    QSize size_px;               // the monitor's size as the portal states it; may be empty
+    int pipewire_fd = -1;       // the PipeWire remote to read the stream from (caller owns it)
+    std::uint32_t node_id = 0;  // the stream's node there
+    QSize size_px;              // the monitor's size as the portal states it; may be empty
     bool cursor_as_metadata = false;  // the pointer comes as metadata, not drawn in
 };
 

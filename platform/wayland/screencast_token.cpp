@@ -46,8 +46,9 @@ bool saveScreenCastToken(const QString& token) {
     SafeWriteOptions options;
     options.mode = 0600;  // it lets a program record the screen without asking
     options.sync = false;
-    if (writeFileSafely(path, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                       static_cast<std::size_t>(bytes.size())),
+    if (writeFileSafely(path,
+                        ByteView(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                 static_cast<std::size_t>(bytes.size())),
                         options) != 0)
         return false;
     // A replaced file keeps its permissions; the token is for this user's eyes in any case.

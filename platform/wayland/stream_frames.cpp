@@ -40,11 +40,9 @@ bool copyStreamPicture(const StreamPlane& plane, QSize size_px, StreamPixelForma
     // The last row needs only its pixels, not the whole stride.
     const std::size_t needed = stride * (height - 1) + row_bytes;
     if (plane.chunk_bytes < needed) return false;
-    if (plane.chunk_offset > plane.mapped_bytes ||
-        plane.mapped_bytes - plane.chunk_offset < needed)
+    if (plane.chunk_offset > plane.mapped_bytes || plane.mapped_bytes - plane.chunk_offset < needed)
         return false;
-    if (target.size() != size_px || target.format() != QImage::Format_RGB32 ||
-        !target.isDetached())
+    if (target.size() != size_px || target.format() != QImage::Format_RGB32 || !target.isDetached())
         target = QImage(size_px, QImage::Format_RGB32);
     if (target.isNull()) return false;  // out of memory
     // Both layouts are the bytes of Format_RGB32 but for the fourth.
@@ -110,8 +108,10 @@ bool LastFrame::waitUntilSettled(std::uint64_t after_count, int quiet_ms, int ti
     // Then until a quiet spell, or the deadline.
     for (;;) {
         const std::uint64_t seen = picture_count_;
-        const auto quiet_until = std::min(deadline, Clock::now() + std::chrono::milliseconds(quiet_ms));
-        new_picture_.wait_until(lock, quiet_until, [&] { return picture_count_ != seen || ended_; });
+        const auto quiet_until =
+            std::min(deadline, Clock::now() + std::chrono::milliseconds(quiet_ms));
+        new_picture_.wait_until(lock, quiet_until,
+                                [&] { return picture_count_ != seen || ended_; });
         if (picture_count_ == seen || ended_ || Clock::now() >= deadline) return true;
     }
 }

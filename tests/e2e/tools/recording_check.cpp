@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
             fmt::applyRecord(record, canvas->data());
             QImage picture;
             if (!picture.loadFromData(canvas->data(), static_cast<int>(canvas->size()), "BMP") ||
-                !picture.save(folder.filePath(QStringLiteral("frame-%1.png").arg(n, 4, 10,
-                                                                                 QLatin1Char('0'))),
-                              "PNG")) {
+                !picture.save(
+                    folder.filePath(QStringLiteral("frame-%1.png").arg(n, 4, 10, QLatin1Char('0'))),
+                    "PNG")) {
                 std::fprintf(stderr, "cannot write frame %d\n", n);
                 return 1;
             }

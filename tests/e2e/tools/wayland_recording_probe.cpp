@@ -35,8 +35,9 @@ QImage stagePicture(QSize size_px, int stage) {
     for (int block = 0; block < 12; ++block) {
         const int x = (block * 97 + stage * 53) % std::max(1, size_px.width() - 80);
         const int y = (block * 59 + stage * 31) % std::max(1, size_px.height() - 60);
-        painter.fillRect(x, y, 80, 60, QColor::fromRgb((block * 40 + stage * 90) % 256,
-                                                       (block * 17) % 256, (stage * 77) % 256));
+        painter.fillRect(x, y, 80, 60,
+                         QColor::fromRgb((block * 40 + stage * 90) % 256, (block * 17) % 256,
+                                         (stage * 77) % 256));
     }
     return picture;
 }
