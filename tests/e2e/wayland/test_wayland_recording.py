@@ -6,7 +6,8 @@ it, must hold exactly those pictures, in that order, every one of them, and the 
 the desktop's virtual pointer was. The recording is ended by the recording probe itself, or
 by the desktop when its screen sharing goes away. And the real program, driven as a person
 drives it (pointer and keys through mutter's RemoteDesktop): 开始录象, a name typed into the
-save dialog, a changing window, the main window brought back, which stops the recording."""
+save dialog, a changing window, then `qinghe --stop-recording` (as bound to a desktop shortcut)
+or the main window brought back, either of which stops the recording."""
 import json
 import os
 import signal
@@ -122,7 +123,16 @@ class WaylandRecordingTest(unittest.TestCase):
             self.assertEqual(kept.read().strip(), self.token)
         self.assertEqual(os.stat(token_file).st_mode & 0o777, 0o600)
 
-    def test_b_the_program_records_a_changing_window_until_its_window_comes_back(self):
+    def test_b_the_program_records_a_changing_window_until_stop_recording(self):
+        self.record_with_the_program("--stop-recording")
+
+    def test_c_the_program_records_a_changing_window_until_its_window_comes_back(self):
+        self.record_with_the_program("activate")
+
+    def record_with_the_program(self, stop):
+        """开始录象 in the real program, a changing window, then the stop: "--stop-recording"
+        (a second start of the program hands it to the first) or "activate" (the main window
+        brought back); the recording must hold every picture the window showed."""
         run = tempfile.mkdtemp(dir=self.folder)
         env, _ = self.client(run)
         program_folder = os.path.join(run, "program")
@@ -134,7 +144,6 @@ class WaylandRecordingTest(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         driver = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "drive_desktop.py")], env=env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        shower = None
         try:
             def ask(line):
                 driver.stdin.write(line + "\n")
@@ -160,8 +169,13 @@ class WaylandRecordingTest(unittest.TestCase):
             shower = subprocess.run([PROBE, "-", run, str(STAGES), str(HOLD_MS)], env=env,
                                     capture_output=True, text=True, timeout=120)
             self.assertEqual(shower.returncode, 0, shower.stdout + shower.stderr)
-            # Brought back, as from the overview or the dock: the recording stops.
-            ask("activate 青禾影匠")
+            if stop == "activate":
+                # Brought back, as from the overview or the dock: the recording stops.
+                ask("activate 青禾影匠")
+            else:
+                stopper = subprocess.run([os.path.join(program_folder, "qinghe"), stop], cwd=program_folder,
+                                         env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(stopper.returncode, 0, stopper.stdout + stopper.stderr)
             recording = os.path.join(recordings, "wayland.exe")
             deadline = time.monotonic() + 30
             while not os.path.exists(recording):
