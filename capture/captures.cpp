@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "capture/image_view.h"
+#include "platform/dialogs.h"
 #include "platform/services.h"
 
 namespace capture {
@@ -72,6 +73,12 @@ QImage Captures::screenAsShown() {
     return screen().grabScreen();
 }
 
+void Captures::reportFailedGrab() {
+    // An empty reason: the user ended it (a desktop's dialog cancelled), nothing to say.
+    const QString reason = screen().lastFailure();
+    if (!reason.isEmpty()) platform::messageBox(reason, platform::kMbIconStop, {}, &main_window_);
+}
+
 void Captures::CaptureFullScreen() {
     const auto main_handle = static_cast<platform::WindowHandle>(main_window_.winId());
     // A minimised main window is off the screen already; hiding and showing it again would
@@ -84,6 +91,16 @@ void Captures::CaptureFullScreen() {
     wait_(kWaitBeforeCapture_ms);
     view_.resetScrollPositions();
     const QImage shown = screenAsShown();
+    if (shown.isNull()) {
+        // No picture: the canvas keeps the one it has, nothing is saved.
+        destroyOverlay();
+        if (hide_main_window) {
+            screen().showNextInNormalState(main_handle);
+            main_window_.show();
+        }
+        reportFailedGrab();
+        return;
+    }
     const QSize size = screen().screenSize();
     platform::Canvas& canvas = *view_.mainCanvas();
     canvas.place(0, 0, size.width(), size.height());
@@ -99,6 +116,10 @@ void Captures::CaptureFullScreen() {
 }
 
 void Captures::CaptureForegroundWindow() {
+    if (screen().windowChosenByUser()) {
+        captureWindowChosenByUser();
+        return;
+    }
     settleScreen();
     wait_(kWaitBeforeCapture_ms);
     view_.resetScrollPositions();
@@ -109,6 +130,11 @@ void Captures::CaptureForegroundWindow() {
         return;
     }
     const QImage shown = screenAsShown();
+    if (shown.isNull()) {
+        destroyOverlay();
+        reportFailedGrab();
+        return;
+    }
     platform::Canvas& canvas = *view_.mainCanvas();
     // The parts of the window beyond the screen stay the canvas's black background.
     canvas.place(0, 0, window_rect.width(), window_rect.height());
@@ -120,12 +146,40 @@ void Captures::CaptureForegroundWindow() {
     AutoSaveCapture();
 }
 
+void Captures::captureWindowChosenByUser() {
+    // The desktop's dialog shows the screen as it is: an open selection would cover it.
+    destroyOverlay();
+    settleScreen();
+    view_.resetScrollPositions();
+    const QImage chosen = screen().chooseWindowPicture();
+    if (chosen.isNull()) {
+        reportFailedGrab();
+        return;
+    }
+    platform::Canvas& canvas = *view_.mainCanvas();
+    canvas.place(0, 0, chosen.width(), chosen.height());
+    canvas.copyFromImage(chosen, chosen.rect(), 0, 0);
+    view_.UpdateScrollRanges();
+    beep_();
+    AutoSaveCapture();
+}
+
 void Captures::BeginRegionSelection() {
     view_.resetScrollPositions();
-    SelectionOverlay& overlay = loadOverlay();
     // While the overlay is shown, the new snapshot is what it shows; the drag goes on.
-    overlay.panel()->setBackgroundPicture(screenAsShown());
-    overlay.show();
+    const QImage snapshot = screenAsShown();
+    if (snapshot.isNull()) {
+        reportFailedGrab();
+        return;
+    }
+    SelectionOverlay& overlay = loadOverlay();
+    overlay.panel()->setBackgroundPicture(snapshot);
+    // A Wayland client cannot place its windows: the compositor puts a full-screen one over
+    // the whole screen, above its panels.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        overlay.showFullScreen();
+    else
+        overlay.show();
     overlay.raise();
     view_.setCoveredByOverlay(true);
     overlay.panel()->setCursor(Qt::CrossCursor);

@@ -1,6 +1,8 @@
 // The three captures: the whole screen, the foreground window, and a region dragged on a
 // frozen picture of the screen (SelectionOverlay). Each puts its picture into the view's
-// MainCanvas, sets the scroll ranges, beeps and hands over to the automatic save.
+// MainCanvas, sets the scroll ranges, beeps and hands over to the automatic save. When the screen
+// source gives no picture, the capture says why in a message box, keeps the picture it had and
+// saves nothing.
 #pragma once
 
 #include <QImage>
@@ -65,6 +67,10 @@ class Captures : public QObject {
     // they uncovered, so that the grab sees the screen as the user will have seen it.
     void settleScreen();
     void AutoSaveCapture();
+    // Where the desktop lets the user pick the window in its own dialog (Wayland).
+    void captureWindowChosenByUser();
+    // Tells the user why the grab gave no picture.
+    void reportFailedGrab();
 
     QWidget& main_window_;
     ImageView& view_;
