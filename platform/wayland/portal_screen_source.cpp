@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -89,6 +90,18 @@ QImage PortalScreenSource::grabScreen() {
 
 QImage PortalScreenSource::chooseWindowPicture() {
     return screenshot(true, kInteractiveTimeout_ms);
+}
+
+void PortalScreenSource::syncWithDisplay() {
+    if (qApp && QThread::currentThread() == qApp->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void PortalScreenSource::waitUntilWindowHidden(WindowHandle, int) {
+    // A Wayland client is not told when the compositor has taken its window off the screen
+    // (its closing animation included); the unmap is sent now, and the wait before the shot
+    // covers the animation.
+    syncWithDisplay();
 }
 
 QPoint PortalScreenSource::pointerPosition() {

@@ -32,6 +32,11 @@ class PortalScreenSource final : public ScreenSource {
     QPoint pointerPosition() override;
     QRect foregroundWindowRect() override { return {}; }
     QString lastFailure() override { return last_failure_; }
+    // Sends what Qt has queued for the compositor (a window hidden, a menu closed): Qt writes
+    // to the Wayland connection only as its event loop runs, and the captures' wait before a
+    // shot blocks it.
+    void syncWithDisplay() override;
+    void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override;
     QString recordingUnavailableReason() override;
     bool windowChosenByUser() override { return true; }
     QImage chooseWindowPicture() override;
