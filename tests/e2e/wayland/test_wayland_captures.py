@@ -124,6 +124,16 @@ class WaylandCapturesTest(unittest.TestCase):
         except (OSError, SyntaxError):
             return None  # still being written
 
+    def screen_pixel(self, x, y):
+        shot = os.path.join(self.folder, "pixel.png")
+        self.desktop.screenshot(shot)
+        with Image.open(shot) as screen:
+            return screen.convert("RGB").getpixel((x, y))
+
+    @staticmethod
+    def is_grey(pixel):
+        return max(pixel) - min(pixel) < 16
+
     def assert_same(self, picture, expected, what):
         self.assertEqual(picture.size, expected.size, what)
         if picture.tobytes() != expected.tobytes():
@@ -153,6 +163,33 @@ class WaylandCapturesTest(unittest.TestCase):
         # The 2-pixel frame is not part of the picture.
         expected = self.screen.crop((start[0] + 2, start[1] + 2, end[0] - 2, end[1] - 2))
         self.assert_same(picture, expected, "the region")
+
+    def test_window_capture_is_the_window_chosen_in_the_portals_dialog(self):
+        window = self.start_program()
+        shot = os.path.join(self.folder, "before.png")
+        self.desktop.screenshot(shot)
+        # The menu bar and the toolbar: what of the window stands still (the view animates).
+        with Image.open(shot) as screen:
+            bars = screen.convert("RGB").crop((window["x"], window["y"],
+                                               window["x"] + window["width"], window["y"] + 56))
+        self.choose_capture_item(4)  # 窗口截图
+        dialog = wait_for(lambda: next((w for w in self.desktop.windows()
+                                        if w["title"] == "Screenshot" and w["focus"]), None),
+                          timeout=30, what="the portal's dialog")
+        # GNOME 43's dialog, 500 x 400: "Grab the current window" (the window in front before
+        # the dialog: ours), "Take Screenshot", and on its second page, once the shot is taken,
+        # "Share" (where the first page's blue button was, a grey "Options…" now stands).
+        self.assertEqual((dialog["width"], dialog["height"]), (500, 400))
+        self.desktop.click(dialog["x"] + 53, dialog["y"] + 146)
+        self.desktop.click(dialog["x"] + 409, dialog["y"] + 22)
+        options_button = (dialog["x"] + 350, dialog["y"] + 22)
+        wait_for(lambda: self.is_grey(self.screen_pixel(*options_button)), timeout=20,
+                 interval=0.3, what="the dialog's second page")
+        self.desktop.click(dialog["x"] + 453, dialog["y"] + 22)
+        picture = self.saved_picture()
+        self.assertEqual(picture.size, (window["width"], window["height"]))
+        self.assert_same(picture.crop((0, 0, window["width"], 56)), bars,
+                         "the window's menu bar and toolbar")
 
     def test_without_a_portal_the_capture_says_so_and_saves_nothing(self):
         # A session bus of its own, on which no portal runs nor can be started.
