@@ -20,6 +20,18 @@ QRect overlayRect(const QSize& screen_size) {
     return QRect(origin, screen_size);
 }
 
+// Marks a capture as running for as long as it lives.
+class RunningCapture {
+  public:
+    explicit RunningCapture(bool& running) : running_(running) { running_ = true; }
+    ~RunningCapture() { running_ = false; }
+    RunningCapture(const RunningCapture&) = delete;
+    RunningCapture& operator=(const RunningCapture&) = delete;
+
+  private:
+    bool& running_;
+};
+
 }  // namespace
 
 Captures::Captures(QWidget& main_window, ImageView& view)
@@ -80,6 +92,10 @@ void Captures::reportFailedGrab() {
 }
 
 void Captures::CaptureFullScreen() {
+    // A desktop's portal is awaited in an event loop, where a hot key or a timer could ask for
+    // another capture; it would start inside this one. One at a time.
+    if (capture_running_) return;
+    const RunningCapture running(capture_running_);
     const auto main_handle = static_cast<platform::WindowHandle>(main_window_.winId());
     // A minimised main window is off the screen already; hiding and showing it again would
     // bring it back, and the window's state is the automatic save's to change.
@@ -116,6 +132,8 @@ void Captures::CaptureFullScreen() {
 }
 
 void Captures::CaptureForegroundWindow() {
+    if (capture_running_) return;
+    const RunningCapture running(capture_running_);
     if (screen().windowChosenByUser()) {
         captureWindowChosenByUser();
         return;
@@ -165,6 +183,8 @@ void Captures::captureWindowChosenByUser() {
 }
 
 void Captures::BeginRegionSelection() {
+    if (capture_running_) return;
+    const RunningCapture running(capture_running_);
     view_.resetScrollPositions();
     // While the overlay is shown, the new snapshot is what it shows; the drag goes on.
     const QImage snapshot = screenAsShown();

@@ -78,6 +78,7 @@ class Captures : public QObject {
     std::function<void()> auto_save_;
     std::function<void(int)> wait_;
     std::function<void()> beep_;
+    bool capture_running_ = false;
 };
 
 }  // namespace capture

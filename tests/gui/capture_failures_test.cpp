@@ -3,6 +3,8 @@
 // chose, keep the picture they had and save nothing. A black picture must never be saved.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/null_services.h"
 #include "recording/recorder_control.h"
 #include "support/capture_fixture.h"
@@ -107,6 +109,48 @@ TEST_F(CaptureFailuresTest, AChosenWindowWhileSelectingEndsTheSelectionFirst) {
     // The desktop's dialog must see the screen, not our frozen copy of it.
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_EQ(canvas().image(), desktop.chosen_window);
+}
+
+// A screen whose grab, like a portal's, lets events run meanwhile: a key pressed then must not
+// start a second capture inside the first.
+class AwaitedScreen final : public platform::ScreenSource {
+  public:
+    QImage screen = patternScreen(200, 120, 7);
+    std::function<void()> while_waiting;  // runs once, in the next grab
+    int grabs = 0;
+
+    QSize screenSize() override { return screen.size(); }
+    QImage grabScreen() override {
+        ++grabs;
+        const std::function<void()> now = std::exchange(while_waiting, nullptr);
+        if (now) now();
+        return screen;
+    }
+    QPoint pointerPosition() override { return {}; }
+    QRect foregroundWindowRect() override { return QRect(10, 10, 50, 40); }
+};
+
+TEST_F(CaptureFailuresTest, AKeyPressedWhileTheScreenIsAwaitedStartsNoSecondCapture) {
+    AwaitedScreen desktop;
+    useScreen(desktop);
+    const unsigned keys[] = {platform::kVkF10, platform::kVkF11, platform::kVkF12};
+    for (unsigned first : keys) {
+        for (unsigned during : keys) {
+            SCOPED_TRACE(testing::Message() << std::hex << first << " then " << during);
+            auto_saves.clear();
+            desktop.grabs = 0;
+            desktop.while_waiting = [&] { press(during); };
+            press(first);
+            EXPECT_EQ(desktop.grabs, 1);
+            if (first != platform::kVkF12) {
+                EXPECT_EQ(auto_saves.size(), 1u);
+            } else {
+                ASSERT_NE(overlay(), nullptr);
+                overlay()->OnOverlayRightButtonUp(0, 0, 0);
+            }
+            settle();
+        }
+    }
 }
 
 TEST_F(CaptureFailuresTest, ACancelledChoiceIsQuietAndAFailedOneSaysWhy) {
