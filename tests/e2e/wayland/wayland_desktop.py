@@ -6,24 +6,18 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from qh_e2e import wait_for  # noqa: E402  (the X11 tests' helpers, one folder up)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "wayland-desktop")
 BUILD_DIR = os.environ.get("QH_BUILD_DIR", os.path.join(ROOT, "build"))
 BIN_DIR = os.path.join(BUILD_DIR, "bin")
 TITLE = "青禾影匠   "
-
-
-def wait_for(predicate, timeout=10.0, interval=0.1, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(interval)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 # Clutter's virtual devices, made once per desktop and kept in the shell's global object.
