@@ -143,8 +143,10 @@ void Captures::CaptureForegroundWindow() {
     view_.resetScrollPositions();
     const QRect window_rect = screen().foregroundWindowRect();
     if (window_rect.isEmpty()) {
-        // No window to be had: the picture stays as it was.
+        // No window to be had: the picture stays as it was. Where the screen cannot be read
+        // at all, the user is told why.
         destroyOverlay();
+        reportFailedGrab();
         return;
     }
     const QImage shown = screenAsShown();

@@ -62,12 +62,9 @@ TEST_F(CaptureFailuresTest, EveryCaptureWithoutAScreenSaysWhyAndKeepsThePicture)
         givePreviousPicture();
         dialogs.messages.clear();
         press(key.key);
-        // F11 finds no window on a null screen: nothing to say, as on X11 without a window.
-        if (key.key != platform::kVkF11) {
-            ASSERT_EQ(dialogs.messages.size(), 1u);
-            EXPECT_EQ(dialogs.messages[0].text, reason);
-            EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
-        }
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, reason);
+        EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
         expectNothingCaptured();
     }
 }
