@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "capture/image_view.h"
 #include "platform/dialogs.h"
@@ -20,18 +22,6 @@ QRect overlayRect(const QSize& screen_size) {
     return QRect(origin, screen_size);
 }
 
-// Marks a capture as running for as long as it lives.
-class RunningCapture {
-  public:
-    explicit RunningCapture(bool& running) : running_(running) { running_ = true; }
-    ~RunningCapture() { running_ = false; }
-    RunningCapture(const RunningCapture&) = delete;
-    RunningCapture& operator=(const RunningCapture&) = delete;
-
-  private:
-    bool& running_;
-};
-
 }  // namespace
 
 Captures::Captures(QWidget& main_window, ImageView& view)
@@ -42,6 +32,36 @@ Captures::Captures(QWidget& main_window, ImageView& view)
 
 Captures::~Captures() {
     delete overlay_.data();
+}
+
+// Marks a capture as running for as long as it lives; a request that came meanwhile runs
+// once it has returned.
+class Captures::Running {
+  public:
+    explicit Running(Captures& captures) : captures_(captures) {
+        captures_.capture_running_ = true;
+    }
+    ~Running() { captures_.finishRunning(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    Captures& captures_;
+};
+
+bool Captures::deferIfRunning(void (Captures::*request)()) {
+    // A desktop's portal is awaited in an event loop, where a hot key or a timer can ask for
+    // another capture; started there, it would run inside the first. It waits its turn, as a
+    // key pressed during an X11 capture waits in the queue (the latest request wins).
+    if (!capture_running_) return false;
+    deferred_ = request;
+    return true;
+}
+
+void Captures::finishRunning() {
+    capture_running_ = false;
+    if (const auto request = std::exchange(deferred_, nullptr))
+        QTimer::singleShot(0, this, [this, request] { (this->*request)(); });
 }
 
 platform::ScreenSource& Captures::screen() const {
@@ -92,10 +112,8 @@ void Captures::reportFailedGrab() {
 }
 
 void Captures::CaptureFullScreen() {
-    // A desktop's portal is awaited in an event loop, where a hot key or a timer could ask for
-    // another capture; it would start inside this one. One at a time.
-    if (capture_running_) return;
-    const RunningCapture running(capture_running_);
+    if (deferIfRunning(&Captures::CaptureFullScreen)) return;
+    const Running running(*this);
     const auto main_handle = static_cast<platform::WindowHandle>(main_window_.winId());
     // A minimised main window is off the screen already; hiding and showing it again would
     // bring it back, and the window's state is the automatic save's to change.
@@ -132,8 +150,8 @@ void Captures::CaptureFullScreen() {
 }
 
 void Captures::CaptureForegroundWindow() {
-    if (capture_running_) return;
-    const RunningCapture running(capture_running_);
+    if (deferIfRunning(&Captures::CaptureForegroundWindow)) return;
+    const Running running(*this);
     if (screen().windowChosenByUser()) {
         captureWindowChosenByUser();
         return;
@@ -185,8 +203,8 @@ void Captures::captureWindowChosenByUser() {
 }
 
 void Captures::BeginRegionSelection() {
-    if (capture_running_) return;
-    const RunningCapture running(capture_running_);
+    if (deferIfRunning(&Captures::BeginRegionSelection)) return;
+    const Running running(*this);
     view_.resetScrollPositions();
     // While the overlay is shown, the new snapshot is what it shows; the drag goes on.
     const QImage snapshot = screenAsShown();

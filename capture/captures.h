@@ -78,7 +78,13 @@ class Captures : public QObject {
     std::function<void()> auto_save_;
     std::function<void(int)> wait_;
     std::function<void()> beep_;
+
+    // One capture at a time (captures.cpp).
+    class Running;
+    bool deferIfRunning(void (Captures::*request)());
+    void finishRunning();
     bool capture_running_ = false;
+    void (Captures::*deferred_)() = nullptr;
 };
 
 }  // namespace capture

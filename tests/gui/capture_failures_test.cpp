@@ -3,6 +3,7 @@
 // chose, keep the picture they had and save nothing. A black picture must never be saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/null_services.h"
@@ -109,45 +110,54 @@ TEST_F(CaptureFailuresTest, AChosenWindowWhileSelectingEndsTheSelectionFirst) {
 }
 
 // A screen whose grab, like a portal's, lets events run meanwhile: a key pressed then must not
-// start a second capture inside the first.
+// start a second capture inside the first, but after it.
 class AwaitedScreen final : public platform::ScreenSource {
   public:
     QImage screen = patternScreen(200, 120, 7);
     std::function<void()> while_waiting;  // runs once, in the next grab
     int grabs = 0;
+    int depth = 0;
+    int deepest = 0;
 
     QSize screenSize() override { return screen.size(); }
     QImage grabScreen() override {
         ++grabs;
+        ++depth;
+        deepest = std::max(deepest, depth);
         const std::function<void()> now = std::exchange(while_waiting, nullptr);
         if (now) now();
+        --depth;
         return screen;
     }
     QPoint pointerPosition() override { return {}; }
     QRect foregroundWindowRect() override { return QRect(10, 10, 50, 40); }
 };
 
-TEST_F(CaptureFailuresTest, AKeyPressedWhileTheScreenIsAwaitedStartsNoSecondCapture) {
+TEST_F(CaptureFailuresTest, AKeyPressedWhileTheScreenIsAwaitedRunsAfterTheCapture) {
     AwaitedScreen desktop;
     useScreen(desktop);
     const unsigned keys[] = {platform::kVkF10, platform::kVkF11, platform::kVkF12};
     for (unsigned first : keys) {
         for (unsigned during : keys) {
             SCOPED_TRACE(testing::Message() << std::hex << first << " then " << during);
-            auto_saves.clear();
-            desktop.grabs = 0;
             desktop.while_waiting = [&] { press(during); };
             press(first);
-            EXPECT_EQ(desktop.grabs, 1);
-            if (first != platform::kVkF12) {
-                EXPECT_EQ(auto_saves.size(), 1u);
-            } else {
-                ASSERT_NE(overlay(), nullptr);
-                overlay()->OnOverlayRightButtonUp(0, 0, 0);
-            }
+            EXPECT_EQ(desktop.deepest, 1);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(desktop.deepest, 1);
+            if (overlay()) overlay()->OnOverlayRightButtonUp(0, 0, 0);
             settle();
         }
     }
+    // The second full-screen capture comes after the first, as its own.
+    auto_saves.clear();
+    desktop.grabs = 0;
+    desktop.while_waiting = [&] { press(platform::kVkF10); };
+    press(platform::kVkF10);
+    EXPECT_EQ(auto_saves.size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.grabs, 2);
+    EXPECT_EQ(auto_saves.size(), 2u);
 }
 
 TEST_F(CaptureFailuresTest, ACancelledChoiceIsQuietAndAFailedOneSaysWhy) {
