@@ -9,7 +9,8 @@
 // interactive dialog. The pointer is known only over our own windows.
 //
 // Grabs wait for the portal in a local event loop on the GUI thread (input waits, paints go
-// on), at most kScreenshotTimeout_ms, or kInteractiveTimeout_ms while the user chooses.
+// on), at most kScreenshotTimeout_ms (long enough for GNOME's one-time "Allow…?" question), or
+// kInteractiveTimeout_ms while the user chooses.
 #pragma once
 
 #include <QDBusConnection>
@@ -19,7 +20,7 @@
 
 namespace platform::wayland {
 
-inline constexpr int kScreenshotTimeout_ms = 20000;
+inline constexpr int kScreenshotTimeout_ms = 60000;
 inline constexpr int kInteractiveTimeout_ms = 300000;
 
 class PortalScreenSource final : public ScreenSource {
