@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "capture/clipboard_picture.h"
 #include "capture/image_view.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
@@ -141,6 +142,7 @@ void Captures::CaptureFullScreen() {
     canvas.copyFromImage(shown, QRect(QPoint(0, 0), size), 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     if (hide_main_window) {
         screen().showNextInNormalState(main_handle);
@@ -180,6 +182,7 @@ void Captures::CaptureForegroundWindow() {
     canvas.copyFromImage(shown, window_rect, 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     AutoSaveCapture();
 }
@@ -239,6 +242,7 @@ void Captures::finishRegionCapture(const QRect& area) {
     overlay_->hide();
     overlay_->panel()->unsetCursor();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     AutoSaveCapture();
     destroyOverlay();
     beep_();

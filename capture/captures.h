@@ -1,8 +1,8 @@
 // The three captures: the whole screen, the foreground window, and a region dragged on a
 // frozen picture of the screen (SelectionOverlay). Each puts its picture into the view's
-// MainCanvas, sets the scroll ranges, beeps and hands over to the automatic save. When the screen
-// source gives no picture, the capture says why in a message box, keeps the picture it had and
-// saves nothing.
+// MainCanvas, sets the scroll ranges, puts it on the clipboard, beeps and hands over to the
+// automatic save. When the screen source gives no picture, the capture says why in a message
+// box, keeps the picture it had and saves nothing.
 #pragma once
 
 #include <QImage>

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/desktop_notifications.h"
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
 #include "recording/embedded/embedded_player.h"
@@ -48,14 +50,13 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
 }
 
 QString RecorderControl::recordingFolder() const {
-    return platform::runDirectory() + QLatin1Char('/') + shell::kRecordingsFolderName;
+    return platform::programHome().recordings_parent + QLatin1Char('/') +
+           shell::kRecordingsFolderName;
 }
 
 void RecorderControl::ensureRecordingFolder() {
-    const QString folder = recordingFolder();
-    if (platform::findDirectoryEntry(folder, platform::kAttributeDirectory) !=
-        shell::kRecordingsFolderName)
-        platform::createFolder(folder);
+    platform::ensureWorkingFolder(platform::programHome().recordings_parent,
+                                  shell::kRecordingsFolderName);
 }
 
 void RecorderControl::StartRecording() {
@@ -148,6 +149,8 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
             if (result.rename_error != 0)
                 platform::messageBox(elsewhereText(result), platform::kMbIconStop, {},
                                      &main_window_);
+            else
+                platform::notifyRecordingFinished(QString::fromStdString(result.path));
             return;
         case RecordingOutcome::kScreenSizeChanged:
             StopRecording();
