@@ -1,8 +1,9 @@
 """Captures in a Wayland session: the real program on a headless GNOME desktop (its own Qt
 Wayland plugin, chosen by Qt itself), driven with a virtual pointer and keyboard, saving BMP
 files automatically. A full-screen pattern window is what the screen shows; each saved picture
-must equal the pattern where the capture took it from, and where no portal answers the capture
-must say so and save nothing."""
+must equal the pattern where the capture took it from (also with the program forced onto
+XWayland, where an X11 grab would be black), and where no portal answers the capture must say so
+and save nothing."""
 import os
 import select
 import shutil
@@ -39,7 +40,8 @@ def saved_pictures(folder):
 class WaylandCapturesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = wayland_desktop.GnomeDesktop()
+        # With XWayland, for the program forced onto X11 inside the Wayland session.
+        cls.desktop = wayland_desktop.GnomeDesktop(xwayland=True)
         try:
             cls.desktop.start()
         except BaseException:
@@ -99,7 +101,7 @@ class WaylandCapturesTest(unittest.TestCase):
         """Opens 捕获操作 with a click on the menu bar and takes the item `downs` rows down."""
         window = self.main_window()
         before = len(self.desktop.windows())
-        self.desktop.click(window["x"] + 20, window["y"] + 10)
+        self.desktop.click(window["client_x"] + 20, window["client_y"] + 10)
         wait_for(lambda: len(self.desktop.windows()) > before, what="the first menu")
         for _ in range(downs):
             self.desktop.key("Down")
@@ -163,6 +165,15 @@ class WaylandCapturesTest(unittest.TestCase):
         # The 2-pixel frame is not part of the picture.
         expected = self.screen.crop((start[0] + 2, start[1] + 2, end[0] - 2, end[1] - 2))
         self.assert_same(picture, expected, "the region")
+
+    def test_on_xwayland_the_capture_still_shows_the_wayland_windows(self):
+        # An X11 grab there would be black wherever a Wayland window is: here, everywhere but
+        # the main window, which the capture hides.
+        env = {"QT_QPA_PLATFORM": "xcb"}
+        env.update(self.desktop.x11_environment())
+        self.start_program(env)
+        self.choose_capture_item(3)  # 全屏截图
+        self.assert_same(self.saved_picture(), self.screen, "the full-screen picture")
 
     def test_window_capture_is_the_window_chosen_in_the_portals_dialog(self):
         window = self.start_program()

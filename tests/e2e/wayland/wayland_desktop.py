@@ -35,10 +35,11 @@ if (!globalThis.qhPointer) {
 class GnomeDesktop:
     """One desktop of its own: state folder, socket and bus apart from any other."""
 
-    def __init__(self, size="1280x720"):
+    def __init__(self, size="1280x720", xwayland=False):
         self.state = tempfile.mkdtemp(prefix="qinghe-wl-")
         self.env = dict(os.environ, QH_WL_STATE=self.state, QH_WL_SIZE=size,
-                        QH_WL_SOCKET=f"wayland-qinghe-{os.getpid()}")
+                        QH_WL_SOCKET=f"wayland-qinghe-{os.getpid()}",
+                        QH_WL_XWAYLAND="1" if xwayland else "0")
         self.width, self.height = (int(v) for v in size.split("x"))
         self.processes = []
 
@@ -97,12 +98,20 @@ class GnomeDesktop:
         # (true, '<JSON of the value>'), the string in GVariant's quoting.
         return json.loads(ast.literal_eval(out[len("(true, "):-1]))
 
+    def x11_environment(self):
+        """DISPLAY and XAUTHORITY of the desktop's XWayland (started with xwayland=True)."""
+        return {name: self.eval(f"imports.gi.GLib.getenv('{name}')")
+                for name in ("DISPLAY", "XAUTHORITY")}
+
     def windows(self):
-        """The shell's windows, bottom to top: dicts of title, x, y, width, height, focus."""
+        """The shell's windows, bottom to top: dicts of title, x, y, width, height (the frame),
+        client_x, client_y (where the client area begins: below a title bar the shell draws
+        for an X11 window) and focus."""
         listing = self.eval(
             "JSON.stringify(global.get_window_actors().map(a => { const w = a.meta_window;"
-            " const r = w.get_frame_rect(); return {title: w.get_title() || '', x: r.x, y: r.y,"
-            " width: r.width, height: r.height, focus: w.has_focus()}; }))")
+            " const r = w.get_frame_rect(); const c = w.frame_rect_to_client_rect(r);"
+            " return {title: w.get_title() || '', x: r.x, y: r.y, width: r.width,"
+            " height: r.height, client_x: c.x, client_y: c.y, focus: w.has_focus()}; }))")
         return json.loads(listing) if listing else []
 
     def window_titled(self, title):
