@@ -9,12 +9,19 @@
 #include <QScreen>
 #include <QThread>
 #include <QUrl>
+#include <QWindow>
 
 #include "platform/wayland/wayland_services.h"
 
 namespace platform::wayland {
 
 namespace {
+
+QWindow* ourWindow(WindowHandle handle) {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle() && static_cast<WindowHandle>(window->winId()) == handle) return window;
+    return nullptr;
+}
 
 QString failureText(const QString& detail) {
     return QStringLiteral("无法截取屏幕：%1").arg(detail);
@@ -102,6 +109,16 @@ void PortalScreenSource::waitUntilWindowHidden(WindowHandle, int) {
     // (its closing animation included); the unmap is sent now, and the wait before the shot
     // covers the animation.
     syncWithDisplay();
+}
+
+bool PortalScreenSource::isWindowMinimized(WindowHandle handle) {
+    const QWindow* window = ourWindow(handle);
+    return window && (window->windowStates() & Qt::WindowMinimized);
+}
+
+bool PortalScreenSource::isWindowShownNormally(WindowHandle handle) {
+    const QWindow* window = ourWindow(handle);
+    return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
 }
 
 QPoint PortalScreenSource::pointerPosition() {

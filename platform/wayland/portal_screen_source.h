@@ -38,6 +38,10 @@ class PortalScreenSource final : public ScreenSource {
     // shot blocks it.
     void syncWithDisplay() override;
     void waitUntilWindowHidden(WindowHandle window, int timeout_ms) override;
+    // A Wayland compositor does not say whether it keeps a window minimised; Qt's own state
+    // of our window (what we asked for last) is the best word there is.
+    bool isWindowMinimized(WindowHandle window) override;
+    bool isWindowShownNormally(WindowHandle window) override;
     QString recordingUnavailableReason() override;
     bool windowChosenByUser() override { return true; }
     QImage chooseWindowPicture() override;

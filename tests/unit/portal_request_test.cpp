@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <memory>
 
 #include "platform/wayland/portal_screen_source.h"
@@ -269,6 +270,24 @@ TEST(ScreenshotAnswerTest, ThePictureIsReadItsFileRemovedAndEveryFailureHasItsRe
         EXPECT_TRUE(platform::wayland::pictureFromScreenshotAnswer(failed, &failure).isNull());
         EXPECT_EQ(!failure.isEmpty(), f.has_reason);
     }
+}
+
+// A full-screen capture leaves a minimised main window alone (hiding and showing it would bring
+// it back); on Wayland only Qt's own state of the window can tell.
+TEST(PortalScreenSourceTest, TellsAMinimisedWindowByQtsState) {
+    platform::wayland::PortalScreenSource source;
+    QWidget window;
+    window.resize(40, 30);
+    window.show();
+    const auto handle = static_cast<platform::WindowHandle>(window.winId());
+    EXPECT_FALSE(source.isWindowMinimized(handle));
+    EXPECT_TRUE(source.isWindowShownNormally(handle));
+    window.showMinimized();
+    EXPECT_TRUE(source.isWindowMinimized(handle));
+    EXPECT_FALSE(source.isWindowShownNormally(handle));
+    window.showNormal();
+    EXPECT_FALSE(source.isWindowMinimized(handle));
+    EXPECT_FALSE(source.isWindowMinimized(handle + 1));  // not one of ours
 }
 
 }  // namespace
