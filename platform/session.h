@@ -14,9 +14,9 @@ enum class SessionKind {
 };
 
 struct SessionFacts {
-    QString qt_platform;       // QGuiApplication::platformName(): "xcb", "wayland", "offscreen"...
-    QString session_type;      // XDG_SESSION_TYPE as set by the login manager ("x11", "wayland")
-    QString wayland_display;   // WAYLAND_DISPLAY
+    QString qt_platform;      // QGuiApplication::platformName(): "xcb", "wayland", "offscreen"...
+    QString session_type;     // XDG_SESSION_TYPE as set by the login manager ("x11", "wayland")
+    QString wayland_display;  // WAYLAND_DISPLAY
     bool x11_connected = false;  // Qt holds an xcb connection
 };
 

@@ -1,9 +1,9 @@
 #include "platform/wayland/portal_request.h"
 
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusObjectPath>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <atomic>
@@ -42,9 +42,8 @@ PortalRequest::~PortalRequest() {
 bool PortalRequest::subscribe(const QString& path) {
     unsubscribe();
     path_ = path;
-    subscribed_ = bus_.connect(kPortalService, path_, kRequestInterface,
-                               QStringLiteral("Response"), this,
-                               SLOT(onResponse(uint, QVariantMap)));
+    subscribed_ = bus_.connect(kPortalService, path_, kRequestInterface, QStringLiteral("Response"),
+                               this, SLOT(onResponse(uint, QVariantMap)));
     return subscribed_;
 }
 
@@ -79,7 +78,8 @@ void PortalRequest::start(const QString& interface, const QString& method,
         finish(failed);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
     QVariantList all = arguments;
     all.append(QVariant(options));
     call.setArguments(all);
@@ -143,8 +143,8 @@ void PortalRequest::finish(PortalResponse response) {
 }
 
 PortalResponse callPortal(const QString& interface, const QString& method,
-                          const QVariantList& arguments, const QVariantMap& options,
-                          int timeout_ms, QDBusConnection bus) {
+                          const QVariantList& arguments, const QVariantMap& options, int timeout_ms,
+                          QDBusConnection bus) {
     PortalRequest request(std::move(bus));
     PortalResponse answer;
     bool done = false;

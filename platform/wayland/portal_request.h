@@ -103,8 +103,8 @@ class PortalRequest : public QObject {
 
 // Runs one request to its end in a local event loop; input events wait until it returns.
 PortalResponse callPortal(const QString& interface, const QString& method,
-                          const QVariantList& arguments, const QVariantMap& options,
-                          int timeout_ms, QDBusConnection bus = QDBusConnection::sessionBus());
+                          const QVariantList& arguments, const QVariantMap& options, int timeout_ms,
+                          QDBusConnection bus = QDBusConnection::sessionBus());
 
 }  // namespace platform::wayland
 Q_DECLARE_METATYPE(platform::wayland::PortalResponse)

@@ -44,21 +44,23 @@ QImage pictureFromScreenshotAnswer(const PortalResponse& answer, QString* failur
             *failure = failureText(QStringLiteral("桌面的截图服务没有应答。"));
             return {};
         case Outcome::CallFailed:
-            *failure = failureText(
-                QStringLiteral("桌面没有可用的截图服务（xdg-desktop-portal）。\n%1").arg(answer.error));
+            *failure =
+                failureText(QStringLiteral("桌面没有可用的截图服务（xdg-desktop-portal）。\n%1")
+                                .arg(answer.error));
             return {};
     }
     const QUrl uri(answer.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) {
-        *failure = failureText(QStringLiteral("桌面给出的图片地址无法读取：%1").arg(uri.toString()));
+        *failure =
+            failureText(QStringLiteral("桌面给出的图片地址无法读取：%1").arg(uri.toString()));
         return {};
     }
     const QString path = uri.toLocalFile();
     QImageReader reader(path);
     QImage picture = reader.read();
     if (picture.isNull()) {
-        *failure = failureText(QStringLiteral("无法读取桌面保存的图片 %1：%2")
-                                   .arg(path, reader.errorString()));
+        *failure = failureText(
+            QStringLiteral("无法读取桌面保存的图片 %1：%2").arg(path, reader.errorString()));
         return {};
     }
     QFile::remove(path);

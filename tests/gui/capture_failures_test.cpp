@@ -19,7 +19,7 @@ using testing_support::patternScreen;
 class ChosenWindowScreen final : public platform::ScreenSource {
   public:
     QImage screen = patternScreen(320, 200, 2);
-    QImage chosen_window;    // null: the user cancelled, or the desktop failed (failure)
+    QImage chosen_window;  // null: the user cancelled, or the desktop failed (failure)
     QString failure;
     int choices = 0;
 

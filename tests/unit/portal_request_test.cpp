@@ -8,18 +8,18 @@
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -53,11 +53,11 @@ bool waitUntil(Condition condition, int timeout_ms = 5000) {
 
 // How the played portal answers a call.
 enum class Answer {
-    BeforeReply,    // Response on the request path before the method's reply
-    AfterReply,     // reply first, Response a moment later
-    OnOtherPath,    // reply with a path of its own choosing (old portals) and answer there
-    Never,          // reply, then nothing
-    Error,          // the method fails
+    BeforeReply,  // Response on the request path before the method's reply
+    AfterReply,   // reply first, Response a moment later
+    OnOtherPath,  // reply with a path of its own choosing (old portals) and answer there
+    Never,        // reply, then nothing
+    Error,        // the method fails
 };
 
 // The portal: any method on its object takes (arguments..., a{sv} options) and answers as
@@ -66,8 +66,8 @@ class PlayedPortal : public QDBusVirtualObject {
   public:
     Answer answer = Answer::AfterReply;
     uint code = 0;
-    QStringList closed;        // request paths Close was called on
-    QString last_token;        // the handle_token of the last call
+    QStringList closed;  // request paths Close was called on
+    QString last_token;  // the handle_token of the last call
     QString last_sender;
 
     QString introspect(const QString&) const override { return {}; }
@@ -85,14 +85,15 @@ class PlayedPortal : public QDBusVirtualObject {
         last_token = options.value(QStringLiteral("handle_token")).toString();
         last_sender = message.service();
         if (answer == Answer::Error) {
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
-                                                     QStringLiteral("scripted failure")));
+            connection.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                         QStringLiteral("scripted failure")));
             return true;
         }
         QString sender = last_sender.mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        QString path = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
-                       last_token;
+        QString path =
+            kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + last_token;
         if (answer == Answer::OnOtherPath)
             path = kPortalPath + QStringLiteral("/request/elsewhere/r") + QString::number(++calls_);
         const QVariantMap results{{QStringLiteral("echo"), args.size() > 1 ? args[0] : QVariant()}};
@@ -120,14 +121,15 @@ class PortalRequestTest : public ::testing::Test {
         const QString config = dir.filePath(QStringLiteral("bus.conf"));
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                       "<busconfig><type>session</type><listen>unix:path=%1</listen>"
-                       "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                       "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                       .arg(dir.filePath(QStringLiteral("bus")))
-                       .toUtf8());
+        file.write(
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
+                "<busconfig><type>session</type><listen>unix:path=%1</listen>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                .arg(dir.filePath(QStringLiteral("bus")))
+                .toUtf8());
         file.close();
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config});
@@ -143,8 +145,8 @@ class PortalRequestTest : public ::testing::Test {
     }
     void offerPortal() {
         ASSERT_TRUE(portal_bus->registerService(kPortalService));
-        ASSERT_TRUE(portal_bus->registerVirtualObject(kPortalPath, &portal,
-                                                      QDBusConnection::SubPath));
+        ASSERT_TRUE(
+            portal_bus->registerVirtualObject(kPortalPath, &portal, QDBusConnection::SubPath));
     }
     void TearDown() override {
         portal_bus.reset();
@@ -222,7 +224,8 @@ TEST_F(PortalRequestTest, FailedCallsSayWhy) {
     // No portal on the bus at all.
     const PortalResponse absent = call();
     EXPECT_EQ(absent.outcome, Outcome::CallFailed);
-    EXPECT_TRUE(absent.error.contains(QStringLiteral("ServiceUnknown"))) << absent.error.toStdString();
+    EXPECT_TRUE(absent.error.contains(QStringLiteral("ServiceUnknown")))
+        << absent.error.toStdString();
 
     offerPortal();
     portal.answer = Answer::Error;

@@ -1,8 +1,8 @@
 // Which session the program believes it runs in decides where every picture comes from: a wrong
 // answer is a black picture (X11 grabs on XWayland) or a capture that does nothing.
-#include <gtest/gtest.h>
-
 #include "platform/session.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
