@@ -150,6 +150,15 @@ class WaylandCapturesTest(unittest.TestCase):
         self.assert_same(picture, self.screen, "the full-screen picture")
         wait_for(self.main_window, what="the main window back")
 
+    def test_the_command_line_capture_a_desktop_shortcut_runs_takes_the_screen(self):
+        # Without hot keys on Wayland, a shortcut of the desktop runs this; the running program
+        # takes the picture.
+        self.start_program()
+        asked = self.desktop.run(os.path.join(self.folder, "qinghe"), "--capture", "screen",
+                                 extra_env={"QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"})
+        self.assertEqual(asked.returncode, 0, asked.stdout + asked.stderr)
+        self.assert_same(self.saved_picture(), self.screen, "the full-screen picture")
+
     def test_region_is_chosen_on_the_frozen_screen_as_on_x11(self):
         window = self.start_program()
         self.choose_capture_item(5)  # 选取截图
