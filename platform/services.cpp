@@ -1,9 +1,12 @@
 #include "platform/services.h"
 
-#include <QGuiApplication>
 #include <memory>
 
+#include "platform/null_services.h"
+#include "platform/session.h"
 #include "platform/wayland/screencast_screen_source.h"
+#include "platform/wayland/wayland_services.h"
+#include "platform/x11/x11_services.h"
 
 namespace platform {
 
@@ -21,17 +24,34 @@ Defaults& defaults() {
 
 Services g_services;
 
-// A Wayland session, whether Qt talks Wayland or X11 through XWayland: there an X11 grab sees
-// only X11 windows, so recordings come from the desktop's screencast.
-bool inWaylandSession() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform.startsWith(QLatin1String("wayland"))) return true;
-    if (platform != QLatin1String("xcb")) return false;  // offscreen and the like: tests
-    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}  // namespace
+
+std::unique_ptr<HotKeys> createHotKeys() {
+    switch (chooseSession(currentSessionFacts())) {
+        case SessionKind::X11:
+            return x11::createX11HotKeys();
+        case SessionKind::Wayland:
+            return wayland::createWaylandHotKeys();
+        case SessionKind::None:
+            break;
+    }
+    return std::make_unique<NullHotKeys>();
 }
 
-}  // namespace
+std::unique_ptr<ScreenSource> createScreenSource() {
+    const SessionFacts facts = currentSessionFacts();
+    switch (chooseSession(facts)) {
+        case SessionKind::X11:
+            return x11::createX11ScreenSource();
+        case SessionKind::Wayland:
+            // Captures through the Screenshot portal, recordings through a screencast.
+            return std::make_unique<wayland::ScreenCastScreenSource>(
+                wayland::createPortalScreenSource());
+        case SessionKind::None:
+            break;
+    }
+    return std::make_unique<NullScreenSource>(noCaptureReason(facts));
+}
 
 Services& services() {
     if (!g_services.hot_keys) {
@@ -41,11 +61,7 @@ Services& services() {
     }
     if (!g_services.screen) {
         auto& d = defaults();
-        if (!d.screen) {
-            d.screen = createScreenSource();
-            if (inWaylandSession())
-                d.screen = std::make_unique<wayland::ScreenCastScreenSource>(std::move(d.screen));
-        }
+        if (!d.screen) d.screen = createScreenSource();
         g_services.screen = d.screen.get();
     }
     return g_services;

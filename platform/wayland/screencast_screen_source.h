@@ -47,6 +47,12 @@ class ScreenCastScreenSource final : public ScreenSource {
     void showNextInNormalState(WindowHandle window) override {
         captures_->showNextInNormalState(window);
     }
+    QString lastFailure() override { return captures_->lastFailure(); }
+    // Recordings come from the screencast, whatever the wrapped source can do; when no stream
+    // can be had, startRecordingStream says why.
+    QString recordingUnavailableReason() override { return {}; }
+    bool windowChosenByUser() override { return captures_->windowChosenByUser(); }
+    QImage chooseWindowPicture() override { return captures_->chooseWindowPicture(); }
 
   private:
     std::unique_ptr<ScreenSource> captures_;
