@@ -10,19 +10,15 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
-#include <QEventLoop>
-#include <QRandomGenerator>
-#include <QTimer>
 #include <QVariantMap>
+
+#include "platform/wayland/portal_request.h"
 
 namespace platform::wayland {
 
 namespace {
 
-const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 
 // How long the portal may take to answer a step that needs no user; Start may show the
 // desktop's choice of screen, so it waits as long as a person may take.
@@ -36,19 +32,6 @@ constexpr uint kCursorEmbedded = 2;
 constexpr uint kCursorMetadata = 4;
 constexpr uint kPersistUntilRevoked = 2;
 
-QString newToken() {
-    return QStringLiteral("qinghe%1").arg(QRandomGenerator::global()->generate());
-}
-
-// The object path where the portal answers a request made with handle_token: the sender's
-// unique name without its colon, dots as underscores.
-QString requestPath(const QDBusConnection& bus, const QString& handle_token) {
-    QString sender = bus.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-        .arg(sender, handle_token);
-}
-
 QVariant portalProperty(const QDBusConnection& bus, const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         kPortalService, kPortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -59,74 +42,17 @@ QVariant portalProperty(const QDBusConnection& bus, const QString& name) {
     return reply.arguments().first().value<QDBusVariant>().variant();
 }
 
-}  // namespace
-
-// One portal request: subscribes to its Response before the call (the answer may come before
-// the call returns), then runs an event loop until it comes or the time is up.
-class ScreenCastRequest : public QObject {
-    Q_OBJECT
-  public:
-    struct Answer {
-        uint response = 2;  // 0 done, 1 cancelled by the user, 2 anything else
-        QVariantMap results;
-        QString error;  // set when no answer came at all
-    };
-
-    static Answer call(QDBusConnection bus, const QString& method, QList<QVariant> arguments,
-                       QVariantMap options, int timeout_ms) {
-        ScreenCastRequest request;
-        const QString token = newToken();
-        options.insert(QStringLiteral("handle_token"), token);
-        const QString path = requestPath(bus, token);
-        bus.connect(kPortalService, path, kRequest, QStringLiteral("Response"), &request,
-                    SLOT(onResponse(uint, QVariantMap)));
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenCast, method);
-        arguments.append(options);
-        message.setArguments(arguments);
-        const QDBusMessage reply = bus.call(message, QDBus::Block, kPortalAnswer_ms);
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            request.answer_.error = reply.errorMessage();
-        } else if (!request.answered_) {
-            QEventLoop loop;
-            request.loop_ = &loop;
-            QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-            request.loop_ = nullptr;
-            if (!request.answered_) {
-                request.answer_.error = QStringLiteral("no answer from the desktop portal");
-                // Withdraws the request, so a dialog still open goes away.
-                bus.call(QDBusMessage::createMethodCall(kPortalService, path, kRequest,
-                                                        QStringLiteral("Close")),
-                         QDBus::NoBlock);
-            }
-        }
-        bus.disconnect(kPortalService, path, kRequest, QStringLiteral("Response"), &request,
-                       SLOT(onResponse(uint, QVariantMap)));
-        return request.answer_;
+QString failure(const PortalResponse& answer, const char* step) {
+    switch (answer.outcome) {
+        case PortalResponse::Outcome::Cancelled:
+            return QStringLiteral("%1: cancelled").arg(QLatin1String(step));
+        case PortalResponse::Outcome::TimedOut:
+            return QStringLiteral("%1: no answer from the desktop portal").arg(QLatin1String(step));
+        case PortalResponse::Outcome::CallFailed:
+            return QStringLiteral("%1: %2").arg(QLatin1String(step), answer.error);
+        default:
+            return QStringLiteral("%1: refused by the desktop").arg(QLatin1String(step));
     }
-
-  private slots:
-    void onResponse(uint response, const QVariantMap& results) {
-        answer_.response = response;
-        answer_.results = results;
-        answered_ = true;
-        if (loop_) loop_->quit();
-    }
-
-  private:
-    Answer answer_;
-    bool answered_ = false;
-    QEventLoop* loop_ = nullptr;
-};
-
-namespace {
-
-QString failure(const ScreenCastRequest::Answer& answer, const char* step) {
-    if (!answer.error.isEmpty())
-        return QStringLiteral("%1: %2").arg(QLatin1String(step), answer.error);
-    if (answer.response == 1) return QStringLiteral("%1: cancelled").arg(QLatin1String(step));
-    return QStringLiteral("%1: refused by the desktop").arg(QLatin1String(step));
 }
 
 // The first stream of Start's answer: a(ua{sv}), node id and its properties.
@@ -187,10 +113,10 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
     }
     const uint cursor_modes = portalProperty(bus, QStringLiteral("AvailableCursorModes")).toUInt();
 
-    QVariantMap create_options{{QStringLiteral("session_handle_token"), newToken()}};
-    const auto created = ScreenCastRequest::call(bus, QStringLiteral("CreateSession"), {},
-                                                 create_options, kPortalAnswer_ms);
-    if (created.response != 0) {
+    const QVariantMap create_options{{QStringLiteral("session_handle_token"), newPortalToken()}};
+    const PortalResponse created = callPortal(kScreenCast, QStringLiteral("CreateSession"), {},
+                                              create_options, kPortalAnswer_ms, bus);
+    if (!created.succeeded()) {
         error = failure(created, "CreateSession");
         return false;
     }
@@ -214,19 +140,19 @@ bool ScreenCastPortal::open(const QString& restore_token, ScreenCastStream& stre
         if (!restore_token.isEmpty())
             select_options.insert(QStringLiteral("restore_token"), restore_token);
     }
-    const auto selected =
-        ScreenCastRequest::call(bus, QStringLiteral("SelectSources"),
-                                {QVariant::fromValue(session)}, select_options, kPortalAnswer_ms);
-    if (selected.response != 0) {
+    const PortalResponse selected =
+        callPortal(kScreenCast, QStringLiteral("SelectSources"), {QVariant::fromValue(session)},
+                   select_options, kPortalAnswer_ms, bus);
+    if (!selected.succeeded()) {
         error = failure(selected, "SelectSources");
         close();
         return false;
     }
 
-    const auto started =
-        ScreenCastRequest::call(bus, QStringLiteral("Start"),
-                                {QVariant::fromValue(session), QString()}, {}, kUserChoice_ms);
-    if (started.response != 0) {
+    const PortalResponse started =
+        callPortal(kScreenCast, QStringLiteral("Start"), {QVariant::fromValue(session), QString()},
+                   {}, kUserChoice_ms, bus);
+    if (!started.succeeded()) {
         error = failure(started, "Start");
         close();
         return false;
@@ -280,5 +206,3 @@ void ScreenCastPortal::close() {
 }
 
 }  // namespace platform::wayland
-
-#include "screencast_portal.moc"
