@@ -273,6 +273,19 @@ void PlayerWindow::stopFinishTimer() {
     Fl::remove_timeout(onFinishTimer, this);
 }
 
+void PlayerWindow::startSeekBusyTimer(int delay_ms) {
+    Fl::remove_timeout(onSeekBusyTimer, this);
+    Fl::add_timeout(delay_ms / 1000.0, onSeekBusyTimer, this);
+}
+
+void PlayerWindow::stopSeekBusyTimer() {
+    Fl::remove_timeout(onSeekBusyTimer, this);
+}
+
+void PlayerWindow::onSeekBusyTimer(void* window) {
+    static_cast<PlayerWindow*>(window)->controller_->onSeekTakingLong();
+}
+
 void PlayerWindow::onFinishTimer(void* window) {
     static_cast<PlayerWindow*>(window)->controller_->ShowPlaybackFinished();
 }

@@ -38,6 +38,8 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     void showFrame(const FramePicture& picture, int cursor_x, int cursor_y) override;
     void startFinishTimer(int interval_ms) override;
     void stopFinishTimer() override;
+    void startSeekBusyTimer(int delay_ms) override;
+    void stopSeekBusyTimer() override;
     void messageBox(const std::string& text, MessageIcon icon, const std::string& title) override;
     void endPlayer(int exit_code) override;
     void wakeForUpdates() override;
@@ -51,6 +53,7 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     void fitStatusBar(const std::string& creation_text);
     void askToMaximise();
     static void onFinishTimer(void* window);
+    static void onSeekBusyTimer(void* window);
     static void onWakePipe(int fd, void* window);
 
     FrameBox* frame_box_ = nullptr;  // 画板1
