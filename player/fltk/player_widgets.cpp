@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "player/fltk/text_painter.h"
+
 namespace player::fltk {
 
 void drawPicture(const RgbPicture& picture, int x, int y) {
@@ -83,9 +85,7 @@ void PanelLabel::draw() {
     } else {
         panel_.drawBackgroundUnder(x(), y(), w(), h());
     }
-    fl_font(FL_HELVETICA, kTextSizePx);
-    fl_color(text_colour_);
-    fl_draw(text_.c_str(), x() + 2, y(), w() - 2, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
+    drawText(text_, x() + 2, y(), w() - 2, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, text_colour_);
     fl_pop_clip();
 }
 
@@ -153,7 +153,7 @@ StatusStrip::StatusStrip(int x, int y)
     int left = x;
     for (int i = 0; i < 3; ++i) {
         const int width = form::kStatusPartWidthsPx[i];
-        parts_[i] = new Fl_Box(FL_THIN_DOWN_BOX, left, y, width - 2, h(), nullptr);
+        parts_[i] = new TextBox(FL_THIN_DOWN_BOX, left, y, width - 2, h(), nullptr);
         parts_[i]->color(color());
         parts_[i]->labelfont(FL_HELVETICA);
         parts_[i]->labelsize(kTextSizePx);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "player/fltk/message_box.h"
+#include "player/fltk/text_painter.h"
 
 namespace player::fltk {
 
@@ -71,11 +72,11 @@ PlayerWindow::PlayerWindow()
 
     frame_label_ = new PanelLabel(*panel_, form::kFrameLabel, "当前帧：", nullptr, kPanelText);
     const form::Rect& e = form::kFrameEdit;
-    frame_edit_ = new Fl_Input(p.left + e.left, p.top + e.top, e.width, e.height);
+    frame_edit_ = new TextField(p.left + e.left, p.top + e.top, e.width, e.height);
     frame_edit_->textfont(FL_HELVETICA);
     frame_edit_->textsize(kTextSizePx);
     const form::Rect& g = form::kGoButton;
-    go_button_ = new Fl_Button(p.left + g.left, p.top + g.top, g.width, g.height, "定位");
+    go_button_ = new TextButton(p.left + g.left, p.top + g.top, g.width, g.height, "定位");
     go_button_->labelfont(FL_HELVETICA);
     go_button_->labelsize(kTextSizePx);
     go_button_->clear_visible_focus();
@@ -218,9 +219,7 @@ void PlayerWindow::setStatusText(int part, const std::string& text) {
 }
 
 void PlayerWindow::fitStatusBar(const std::string& creation_text) {
-    fl_font(FL_HELVETICA, kTextSizePx);
-    const form::PanelSizes sizes =
-        form::panelSizesFor(static_cast<int>(fl_width(creation_text.c_str())));
+    const form::PanelSizes sizes = form::panelSizesFor(textWidth(creation_text));
     if (sizes.panel_width_px == panel_->w()) return;
     panel_->setWidth(sizes.panel_width_px);
     const int right = panel_->x() + sizes.panel_width_px;
