@@ -21,5 +21,6 @@ extern const int kDescentPx;
 extern const Glyph kGlyphs[];  // by code point, ascending
 extern const int kGlyphCount;
 extern const unsigned char kCoverage[];  // 0 = no ink, 255 = full ink
+extern const int kCoverageBytes;
 
 }  // namespace player::carried_font

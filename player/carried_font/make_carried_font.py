@@ -81,7 +81,8 @@ def main():
               "const unsigned char kCoverage[] = {"]
     for start in range(0, len(alpha), 24):
         lines.append("    " + ",".join(str(b) for b in alpha[start:start + 24]) + ",")
-    lines += ["};", "", "}  // namespace player::carried_font", ""]
+    lines += ["};", f"const int kCoverageBytes = {len(alpha)};", "",
+              "}  // namespace player::carried_font", ""]
     with open(out_path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
 

@@ -93,7 +93,7 @@ void showMessageBox(const std::string& text, MessageIcon icon, const std::string
     message->labelsize(kTextSizePx);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     auto* ok = new TextReturnButton((content_w - kButtonW) / 2, height - kMarginPx - kButtonH,
-                                    kButtonW, kButtonH, "确定");
+                                    kButtonW, kButtonH, form::kMessageOkCaption);
     ok->labelfont(FL_HELVETICA);
     ok->labelsize(kTextSizePx);
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });

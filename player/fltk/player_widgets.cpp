@@ -146,7 +146,7 @@ int PanelSlider::handle(int event) {
 
 StatusStrip::StatusStrip(int x, int y)
     : Fl_Group(x, y, form::kStatusBar.width, form::kStatusBar.height),
-      texts_{"帧：", "播放倍率：", "创建时间："} {
+      texts_{form::kStatusCaptions[0], form::kStatusCaptions[1], form::kStatusCaptions[2]} {
     box(FL_FLAT_BOX);
     color(fl_rgb_color(0xDD, 0xE6, 0xD9));
     resizable(nullptr);
