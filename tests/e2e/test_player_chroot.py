@@ -13,7 +13,8 @@ import tempfile
 import unittest
 
 import qh_e2e
-from player_screen import MAKE_RECORDING, PLAYER, SCREEN_H, SCREEN_W, form_places, panel_rect
+from player_screen import (MAKE_RECORDING, PLAYER, REC_H, REC_W, SCREEN_H, SCREEN_W, form_places,
+                           panel_rect)
 from qh_e2e import E2ETestCase
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "tools"))
@@ -119,7 +120,7 @@ class PlayerInABareRootTest(E2ETestCase):
         shutil.rmtree(self.root, ignore_errors=True)
         super().tearDown()
 
-    def make_root(self, fonts):
+    def make_root(self, fonts, frames="5", delay_ms="100"):
         """A root with the player's libraries, fontconfig's configuration when fonts are
         given, and those fonts; and a recording in it."""
         allowed = check_player_binary.DIRECT | check_player_binary.PULLED_IN
@@ -131,7 +132,7 @@ class PlayerInABareRootTest(E2ETestCase):
         for font in fonts:
             copy_into(self.root, font)
         # Nothing else: no /proc, /tmp, /usr/share/X11 or shell.
-        qh_e2e.run(MAKE_RECORDING, PLAYER, os.path.join(self.root, "录象.exe"), "5", "100")
+        qh_e2e.run(MAKE_RECORDING, PLAYER, os.path.join(self.root, "录象.exe"), frames, delay_ms)
 
     def start_player(self):
         """Starts the recording in the root; its maximised window."""
@@ -140,9 +141,7 @@ class PlayerInABareRootTest(E2ETestCase):
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
         def player_window():
-            if self.process.poll() is not None:
-                raise AssertionError(f"the player ended early ({self.process.returncode}): "
-                                     + self.process.stdout.read().decode(errors="replace"))
+            self.assert_running()
             return next((w for w in qh_e2e.visible_windows(self.process.pid)
                          if qh_e2e.window_name(w) == ""), None)
         window = qh_e2e.wait_for(player_window, timeout=20, what="the player window")
@@ -150,6 +149,11 @@ class PlayerInABareRootTest(E2ETestCase):
             "xprop", "-id", str(window), "_NET_WM_STATE").stdout, timeout=10, what="maximised")
         self.assertEqual(qh_e2e.window_geometry(window), (0, 0, SCREEN_W, SCREEN_H))
         return window
+
+    def assert_running(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the player ended early ({self.process.returncode}): "
+                                 + self.process.stdout.read().decode(errors="replace"))
 
     def wait_for_finished_box(self):
         return qh_e2e.wait_for(lambda: next((w for w in qh_e2e.visible_windows(self.process.pid)
@@ -216,6 +220,32 @@ class PlayerInABareRootTest(E2ETestCase):
     def test_recording_plays_in_a_root_with_no_font_at_all(self):
         self.make_root([])
         self.check_carried_texts()
+
+    def test_the_frame_field_takes_a_typed_frame_with_no_font_at_all(self):
+        # Editing and drawing the field are the player's own there: FLTK's would open a font.
+        self.make_root([], frames="6", delay_ms="100000")  # frames wait 100 s
+        self.start_player()
+        places = form_places()
+        panel = panel_rect(qh_e2e.settled_screenshot())
+
+        def click(name):
+            left, top, width, height = places[name]
+            qh_e2e.run("xdotool", "mousemove", str(panel[0] + left + width // 2),
+                       str(panel[1] + top + height // 2), "click", "1")
+        click("kPauseButton")
+        click("kFrameEdit")
+        qh_e2e.run("xdotool", "key", "ctrl+a", "BackSpace", "End", "BackSpace", "4")
+        click("kGoButton")
+        left, top = (SCREEN_W - REC_W) // 2, (SCREEN_H - REC_H) // 2
+        qh_e2e.wait_for(lambda: self.assert_running() or qh_e2e.screenshot().getpixel(
+            (left + 10, top + 180)) == (255, 255, 0), timeout=10, what="frame 4")
+        # The field shows "4" in the carried glyphs, black on white.
+        field = places["kFrameEdit"]
+        field_rect = (panel[0] + field[0], panel[1] + field[1], field[2], field[3])
+        four = CarriedGlyphs().blended("4", (255, 255, 255), (0, 0, 0))
+        qh_e2e.wait_for(lambda: find_patch(qh_e2e.screenshot(), field_rect, four), timeout=10,
+                        what='"4" in the frame field')
+        self.assert_running()
 
     def test_chinese_is_drawn_where_only_a_latin_font_is_installed(self):
         self.make_root([LATIN_FONT])
