@@ -21,9 +21,11 @@ void drawMissingBox(TextCoverage& coverage, int pen_x) {
     const int top = coverage.baseline_px - carried_font::kAscentPx + 2;
     const int bottom = coverage.baseline_px;
     for (int x = left; x <= right; ++x)
-        for (int y : {top, bottom}) coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)] = 255;
+        for (int y : {top, bottom})
+            coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)] = 255;
     for (int y = top; y <= bottom; ++y)
-        for (int x : {left, right}) coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)] = 255;
+        for (int x : {left, right})
+            coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)] = 255;
 }
 
 }  // namespace
@@ -41,10 +43,15 @@ std::u32string utf8CodePoints(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                         : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t point = length == 1 ? lead : length == 2 ? lead & 0x1F
-                                            : length == 3 ? lead & 0x0F : lead & 0x07;
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        char32_t point = length == 1   ? lead
+                         : length == 2 ? lead & 0x1F
+                         : length == 3 ? lead & 0x0F
+                                       : lead & 0x07;
         bool valid = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
         for (int k = 1; valid && k < length; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
@@ -99,7 +106,8 @@ TextCoverage carriedTextCoverage(std::string_view utf8) {
                 if (x < 0 || x >= coverage.width_px) continue;
                 const std::uint8_t ink =
                     carried_font::kCoverage[glyph->coverage_offset + gy * glyph->width_px + gx];
-                std::uint8_t& cell = coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)];
+                std::uint8_t& cell =
+                    coverage.alpha[static_cast<std::size_t>(y * coverage.width_px + x)];
                 cell = std::max(cell, ink);
             }
         }
@@ -120,7 +128,8 @@ void blendCoverage(std::uint8_t* rgb, int width_px, int height_px, const TextCov
             if (x < 0 || x >= width_px || ink == 0) continue;
             std::uint8_t* pixel = rgb + (static_cast<std::size_t>(y) * width_px + x) * 3;
             for (int c = 0; c < 3; ++c)
-                pixel[c] = static_cast<std::uint8_t>((colour[c] * ink + pixel[c] * (255 - ink) + 127) / 255);
+                pixel[c] = static_cast<std::uint8_t>(
+                    (colour[c] * ink + pixel[c] * (255 - ink) + 127) / 255);
         }
     }
 }

@@ -29,7 +29,9 @@ struct TextCoverage {
     int height_px = 0;
     int baseline_px = 0;
     std::vector<std::uint8_t> alpha;  // row by row, top first
-    std::uint8_t at(int x, int y) const { return alpha[static_cast<std::size_t>(y * width_px + x)]; }
+    std::uint8_t at(int x, int y) const {
+        return alpha[static_cast<std::size_t>(y * width_px + x)];
+    }
 };
 TextCoverage carriedTextCoverage(std::string_view utf8);
 

@@ -62,6 +62,7 @@ def main():
         "// Apache-2.0 or GPL-3+ with the font exception: see LICENSE beside this file) at "
         f"{SIZE_PX} px.",
         "// Do not edit; run the generator again.",
+        "// clang-format off",
         '#include "player/carried_font/carried_font.h"',
         "",
         "namespace player::carried_font {",

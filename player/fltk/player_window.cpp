@@ -53,7 +53,8 @@ PlayerWindow::PlayerWindow()
     title_end_ = new PanelLabel(*panel_, form::kTitleEnd, "", &title_end_picture_);
     close_button_ = new ImageButton(form::kCloseButton, p.left, p.top, ButtonPicture::kClose);
     close_button_->callback(call<&PlayerController::ClosePlayer>, controller);
-    file_name_ = new PanelLabel(*panel_, form::kFileNameLabel, form::kFileNameCaption, nullptr, kPanelText);
+    file_name_ =
+        new PanelLabel(*panel_, form::kFileNameLabel, form::kFileNameCaption, nullptr, kPanelText);
 
     const std::array<std::pair<const form::Rect*, ButtonPicture>, 5> buttons{{
         {&form::kPauseButton, ButtonPicture::kPause},
@@ -70,13 +71,15 @@ PlayerWindow::PlayerWindow()
     image_buttons_[3]->callback(call<&PlayerController::StepBack>, controller);
     image_buttons_[4]->callback(call<&PlayerController::StepForward>, controller);
 
-    frame_label_ = new PanelLabel(*panel_, form::kFrameLabel, form::kFrameCaption, nullptr, kPanelText);
+    frame_label_ =
+        new PanelLabel(*panel_, form::kFrameLabel, form::kFrameCaption, nullptr, kPanelText);
     const form::Rect& e = form::kFrameEdit;
     frame_edit_ = new TextField(p.left + e.left, p.top + e.top, e.width, e.height);
     frame_edit_->textfont(FL_HELVETICA);
     frame_edit_->textsize(kTextSizePx);
     const form::Rect& g = form::kGoButton;
-    go_button_ = new TextButton(p.left + g.left, p.top + g.top, g.width, g.height, form::kGoCaption);
+    go_button_ =
+        new TextButton(p.left + g.left, p.top + g.top, g.width, g.height, form::kGoCaption);
     go_button_->labelfont(FL_HELVETICA);
     go_button_->labelsize(kTextSizePx);
     go_button_->clear_visible_focus();

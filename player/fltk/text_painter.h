@@ -22,7 +22,6 @@ int lineHeight();
 
 // Draws one line of text in the box, aligned as FLTK aligns a label (left, right or centred
 // horizontally; always centred vertically), cut at the current clip.
-void drawText(const std::string& text, int x, int y, int w, int h, Fl_Align align,
-              Fl_Color colour);
+void drawText(const std::string& text, int x, int y, int w, int h, Fl_Align align, Fl_Color colour);
 
 }  // namespace player::fltk

@@ -101,8 +101,8 @@ int TextField::positionAt(int window_x) const {
     int best = 0, best_distance = std::abs(window_x - textLeft());
     for (int p = 0; p < size();) {
         p = nextCharacter(text, size(), p);
-        const int distance =
-            std::abs(window_x - (textLeft() + textWidth(std::string(text, static_cast<std::size_t>(p)))));
+        const int distance = std::abs(
+            window_x - (textLeft() + textWidth(std::string(text, static_cast<std::size_t>(p)))));
         if (distance < best_distance) {
             best = p;
             best_distance = distance;
@@ -206,11 +206,21 @@ int TextField::handleKey() {
     };
     if (ctrl) {
         switch (key) {
-            case 'a': position(size(), 0); redraw(); return 1;
-            case 'c': copy(1); return 1;
-            case 'x': if (copy(1)) erase(position(), mark()); return 1;
-            case 'v': Fl::paste(*this, 1); return 1;
-            default: return 0;
+            case 'a':
+                position(size(), 0);
+                redraw();
+                return 1;
+            case 'c':
+                copy(1);
+                return 1;
+            case 'x':
+                if (copy(1)) erase(position(), mark());
+                return 1;
+            case 'v':
+                Fl::paste(*this, 1);
+                return 1;
+            default:
+                return 0;
         }
     }
     switch (key) {
@@ -220,11 +230,16 @@ int TextField::handleKey() {
         case FL_Delete:
             if (position() != mark()) return erase(position(), mark());
             return erase(position(), nextCharacter(text, size(), position()));
-        case FL_Left: return moveTo(previousCharacter(text, position()));
-        case FL_Right: return moveTo(nextCharacter(text, size(), position()));
-        case FL_Home: return moveTo(0);
-        case FL_End: return moveTo(size());
-        default: break;
+        case FL_Left:
+            return moveTo(previousCharacter(text, position()));
+        case FL_Right:
+            return moveTo(nextCharacter(text, size(), position()));
+        case FL_Home:
+            return moveTo(0);
+        case FL_End:
+            return moveTo(size());
+        default:
+            break;
     }
     // Typed characters; control keys (Tab, Return, Escape) are left to the window.
     if (Fl::event_length() > 0 && static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20 &&

@@ -1,11 +1,12 @@
 // The glyphs the player carries for machines without a font for its texts, and the pixel code
 // that lays them out and blends them.
+#include "player/carried_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "player/carried_text.h"
 #include "player/fltk/chinese_font.h"
 #include "player/ole_date_text.h"
 #include "player/playback_timing.h"
@@ -80,15 +81,15 @@ TEST(CarriedText, LaysGlyphsOutAtTheirBearingsOnTheBaseline) {
     std::vector<std::string> rows;
     for (int y = 0; y < line.height_px; ++y) {
         std::string row;
-        for (int x = 0; x < line.width_px; ++x) row += line.at(x, y) >= 128 ? '#' : line.at(x, y) ? '+' : '.';
+        for (int x = 0; x < line.width_px; ++x)
+            row += line.at(x, y) >= 128 ? '#' : line.at(x, y) ? '+' : '.';
         rows.push_back(row);
     }
     const std::vector<std::string> expected{
         ".......", ".......", ".......",  // above "l"
         ".#+....", ".#+....", ".#+....", ".#+....", ".#+....",
         ".#+###+",  // 4 rows above the baseline: the hyphen, 129 252 252 98
-        ".#+....", ".#+....", ".#+....",
-        ".......", ".......", ".......",  // the descent
+        ".#+....", ".#+....", ".#+....", ".......", ".......", ".......",  // the descent
     };
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(line.at(1, 3), 252);
@@ -106,12 +107,15 @@ TEST(CarriedText, CharactersNotCarriedShowAsBoxesOfTheirOwn) {
         ASSERT_EQ(box.width_px, 12) << text;
         // A closed outline: ink at its corners, none inside.
         const int top = box.baseline_px - kAscentPx + 2, bottom = box.baseline_px;
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, top}, {10, top}, {1, bottom}, {10, bottom}})
+        for (const auto& [x, y] :
+             std::vector<std::pair<int, int>>{{1, top}, {10, top}, {1, bottom}, {10, bottom}})
             EXPECT_EQ(box.at(x, y), 255) << text << " at " << x << "," << y;
         EXPECT_EQ(box.at(5, (top + bottom) / 2), 0) << text;
     }
     // A truncated sequence is one replacement, and the text after it is still read.
-    EXPECT_EQ(player::utf8CodePoints("a\xE5\xB8" "b"), std::u32string(U"a\uFFFD\uFFFDb"));
+    EXPECT_EQ(player::utf8CodePoints("a\xE5\xB8"
+                                     "b"),
+              std::u32string(U"a\uFFFD\uFFFDb"));
     EXPECT_EQ(player::carriedTextWidth("帧1"), 12 + player::carriedGlyph(U'1')->advance_px);
 }
 
