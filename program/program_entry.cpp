@@ -23,6 +23,7 @@ int print(std::FILE* stream, const QString& text, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    program::prepareProcess();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     const program::CommandLine command = program::parseCommandLine(arguments);
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     QApplication app(qt_argc, argv);
     program::prepareApplication(app);
+    program::removeStaleTemporaries();
     shell::MainWindow window;
     program::wireMainWindow(window);
     // SIGTERM leaves the way the menu's exit does: a running recording is finished first.

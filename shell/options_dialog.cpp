@@ -226,21 +226,14 @@ void OptionsDialog::OnBrowseSaveFolder() {
 }
 
 void OptionsDialog::OnOptionsSaveClick() {
-    // In the order Method, Path, Mode; the first failure stops the rest and is reported.
-    int error = 0;
-    const auto write = [&error](const QString& key, const QString& value) {
-        if (error == 0) error = settings::writeKey(key, value);
-    };
-    if (auto_button_->isChecked()) {
-        write(settings::kMethodKey, settings::kAutomaticMethod);
-        write(settings::kPathKey, folder_box_->text());
-        write(settings::kModeKey,
-              bmp_button_->isChecked() ? settings::kBmpMode : settings::kJpegMode);
-    } else {
-        write(settings::kMethodKey, QString());
-        write(settings::kPathKey, settings::picturesFolderText());
-        write(settings::kModeKey, settings::kJpegMode);
-    }
+    // Method, Path and Mode in one write: all three are saved, or none.
+    const int error =
+        auto_button_->isChecked()
+            ? settings::writeSaveKeys(settings::kAutomaticMethod, folder_box_->text(),
+                                      bmp_button_->isChecked() ? settings::kBmpMode
+                                                               : settings::kJpegMode)
+            : settings::writeSaveKeys(QString(), settings::picturesFolderText(),
+                                      settings::kJpegMode);
     if (error != 0) {
         platform::messageBox(
             QStringLiteral("选项没有保存：无法写入文件“%1”（%2）。")

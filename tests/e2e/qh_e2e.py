@@ -195,12 +195,13 @@ class ProgramCopy:
         env.update(extra or {})
         return env
 
-    def start(self, env=None, args=()):
-        """Starts the program (with extra environment variables and arguments) and waits for
-        its main window."""
+    def start(self, env=None, args=(), preexec_fn=None):
+        """Starts the program (with extra environment variables and arguments; preexec_fn runs
+        in the child before the program, for limits) and waits for its main window."""
         self.process = subprocess.Popen([self.path("qinghe"), *args], cwd=self.folder,
                                         env=self.environment(env),
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        preexec_fn=preexec_fn)
         self.window = wait_for(lambda: self._main_window(), timeout=20, what="the main window")
         wait_managed(self.window)
         return self.window
