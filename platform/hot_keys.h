@@ -33,8 +33,8 @@ class HotKeys {
     virtual bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) = 0;
 };
 
-// The hot keys of a session without a real X server: registrations always succeed and tests
-// press keys with trigger().
+// Hot keys for tests only (installed with setServices): registrations succeed and tests press
+// keys with press(). The program never makes one.
 class FakeHotKeys final : public HotKeys {
   public:
     int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
@@ -57,7 +57,8 @@ class FakeHotKeys final : public HotKeys {
     WindowHandle route_window_ = 0;
 };
 
-// The hot keys for this session: X11 when Qt runs on xcb, the fake otherwise.
+// The hot keys for the session the program runs in (platform/session.h): X11 key grabs, the
+// Wayland source, or none (every registration fails).
 std::unique_ptr<HotKeys> createHotKeys();
 
 }  // namespace platform

@@ -13,6 +13,16 @@ QImage FakeScreenSource::grabScreen() {
     return screen_.copy();
 }
 
+bool FakeScreenSource::startRecordingStream(QString& error) {
+    if (!stream_failure_.isEmpty()) {
+        error = stream_failure_;
+        return false;
+    }
+    stream_open_ = true;
+    stream_ended_ = false;
+    return true;
+}
+
 bool FakeScreenSource::grabScreenInto(QImage& target) {
     if (screen_.isNull()) return false;
     const bool reusable = target.size() == screen_.size() &&

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -56,9 +58,35 @@ class ScreenSource {
     // window the program minimised and the window manager restored would otherwise come back
     // minimised: the window's hint for its next show still says so.
     virtual void showNextInNormalState(WindowHandle window) { (void)window; }
+
+    // GUI thread, before a recording's worker starts: where the recorder's frames come from a
+    // stream that must be opened first (a Wayland screencast), opens it; it may ask the user
+    // which screen to share. False, with error in words for the user, when nothing can be
+    // recorded. Until stopRecordingStream, screenSize, grabScreenInto and pointerPosition
+    // serve the stream.
+    virtual bool startRecordingStream(QString& error) {
+        (void)error;
+        return true;
+    }
+    // GUI thread, after the recording's worker has ended.
+    virtual void stopRecordingStream() {}
+    // Recorder's worker: the open stream has ended by itself (the user stopped the sharing in
+    // the desktop, the desktop's service went away); no new picture will come.
+    virtual bool recordingStreamEnded() { return false; }
+    // Why the last grab gave no picture, in words for the user; empty when the user ended it
+    // (a cancelled desktop dialog) or nothing failed.
+    virtual QString lastFailure() { return {}; }
+    // Why this source cannot feed a recording, in words for the user; empty when it can.
+    virtual QString recordingUnavailableReason() { return {}; }
+    // True where the desktop cannot tell which window is in front and where it is, and the
+    // user picks the window in the desktop's own dialog instead (chooseWindowPicture).
+    virtual bool windowChosenByUser() { return false; }
+    // The picture of the window the user chose; null when cancelled or failed (lastFailure).
+    virtual QImage chooseWindowPicture() { return {}; }
 };
 
-// A screen made of a picture, for tests and for sessions without a real X server.
+// A screen made of a picture, for tests only: the program never makes one (tests install it
+// with setServices).
 class FakeScreenSource final : public ScreenSource {
   public:
     explicit FakeScreenSource(QImage screen = {});
@@ -83,6 +111,14 @@ class FakeScreenSource final : public ScreenSource {
     bool isWindowMinimized(WindowHandle) override { return window_minimized_; }
     void setWindowShownNormally(bool shown) { window_shown_normally_ = shown; }
     bool isWindowShownNormally(WindowHandle) override { return window_shown_normally_; }
+    // A recording stream that cannot be opened fails with this text (empty: it opens).
+    void setRecordingStreamFailure(const QString& why) { stream_failure_ = why; }
+    bool startRecordingStream(QString& error) override;
+    void stopRecordingStream() override { stream_open_ = false; }
+    bool recordingStreamOpen() const { return stream_open_; }
+    // The open stream ends as when the user stops the sharing (any thread).
+    void endRecordingStream() { stream_ended_ = true; }
+    bool recordingStreamEnded() override { return stream_ended_; }
 
   private:
     QImage screen_;
@@ -93,10 +129,13 @@ class FakeScreenSource final : public ScreenSource {
     std::vector<WindowHandle> hidden_waits_;
     bool window_minimized_ = false;
     bool window_shown_normally_ = false;
+    QString stream_failure_;
+    bool stream_open_ = false;
+    std::atomic<bool> stream_ended_{false};
 };
 
-// The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the
-// size Qt reports for its primary screen.
+// The screen for the session the program runs in (platform/session.h): X11 grabs, the
+// Screenshot portal, or a null source that says why nothing can be captured.
 std::unique_ptr<ScreenSource> createScreenSource();
 
 }  // namespace platform

@@ -96,6 +96,7 @@ void Recorder::finishAtProcessExit() {
     const RecordingResult& result = worker_->result();
     const bool complete = result.outcome == RecordingOutcome::kFinished ||
                           result.outcome == RecordingOutcome::kScreenSizeChanged ||
+                          result.outcome == RecordingOutcome::kScreenStreamEnded ||
                           result.outcome == RecordingOutcome::kCutShort;
     if (complete)
         std::fprintf(stderr, "qinghe: the recording was finished at exit: %s\n",

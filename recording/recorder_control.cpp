@@ -62,6 +62,13 @@ void RecorderControl::ensureRecordingFolder() {
 void RecorderControl::StartRecording() {
     ensureRecordingFolder();
 
+    // Where the session offers no way to record, say so before the file is asked for.
+    const QString unavailable = platform::services().screen->recordingUnavailableReason();
+    if (!unavailable.isEmpty()) {
+        platform::messageBox(unavailable, platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+
     const QSize screen = platform::services().screen->screenSize();
     if (!format::isRecordableScreen(screen.width(), screen.height())) {
         platform::messageBox(
@@ -92,12 +99,24 @@ void RecorderControl::StartRecording() {
     StopRecording();
     recorder_.finishWorker();
 
+    // Where frames come from the desktop's screencast, it is opened now (the desktop may ask
+    // which screen); without it nothing could be recorded.
+    platform::ScreenSource& screen_source = *platform::services().screen;
+    QString stream_error;
+    if (!screen_source.startRecordingStream(stream_error)) {
+        platform::messageBox(
+            QStringLiteral("无法录象：桌面没有提供屏幕画面。\n%1").arg(stream_error),
+            platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+
     main_window_.showMinimized();
     platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
                                                        kMinimiseTimeout_ms);
     indicator_timer_.start(kBlinkInterval_ms);
     RecordingResult refused;
     if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused, agreed)) {
+        screen_source.stopRecordingStream();
         indicator_timer_.stop();
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
@@ -140,6 +159,7 @@ void RecorderControl::FinishRecordingBeforeExit() {
 // A recording that ended without a stop from the user: the indicator goes, and the user
 // learns why.
 void RecorderControl::onRecordingEnded(const RecordingResult& result) {
+    platform::services().screen->stopRecordingStream();
     switch (result.outcome) {
         case RecordingOutcome::kFinished:
             if (result.rename_error != 0)
@@ -154,6 +174,15 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
                 result.rename_error != 0
                     ? QStringLiteral("屏幕大小已改变，录象已结束。\n") + elsewhereText(result)
                     : QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
+                          .arg(QString::fromStdString(result.path)),
+                platform::kMbIconInformation, {}, &main_window_);
+            return;
+        case RecordingOutcome::kScreenStreamEnded:
+            StopRecording();
+            platform::messageBox(
+                result.rename_error != 0
+                    ? QStringLiteral("桌面已停止共享屏幕，录象已结束。\n") + elsewhereText(result)
+                    : QStringLiteral("桌面已停止共享屏幕，录象已结束并保存：\n%1")
                           .arg(QString::fromStdString(result.path)),
                 platform::kMbIconInformation, {}, &main_window_);
             return;

@@ -11,6 +11,7 @@
 
 #include "platform/bmp.h"
 #include "platform/date_time_text.h"
+#include "platform/screen_source.h"
 #include "recording/format/block_codec.h"
 #include "recording/format/recording_reader.h"
 #include "recording/frame_recorder.h"
@@ -95,6 +96,12 @@ void RecordingWorker::run(const std::function<void()>& on_finishing) {
                 break;
             }
             if (write_failed_) break;
+            // The desktop stopped sharing the screen: nothing new will come, and the file
+            // holds everything until now.
+            if (job_.screen->recordingStreamEnded()) {
+                outcome = RecordingOutcome::kScreenStreamEnded;
+                break;
+            }
             job_.pacing->waitBetweenPasses(kWaitBetweenPasses_ms, *job_.stop);
         }
         announceFinishing();

@@ -62,6 +62,7 @@ struct RecordingJob {
 enum class RecordingOutcome {
     kFinished,           // stopped on request; the file is complete
     kScreenSizeChanged,  // ended by itself when the screen changed size; the file is complete
+    kScreenStreamEnded,  // ended by itself when the screen's stream ended; the file is complete
     kCannotCreate,       // no file could be created; nothing was recorded
     kWriteFailed,        // writing or completing the file failed; no file is left behind
     kCutShort,  // a write failed; the file holds what was recorded up to its last whole block

@@ -64,8 +64,8 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     PanelLabel* file_name_ = nullptr;
     std::array<ImageButton*, 5> image_buttons_{};  // pause, play, fast, previous, next
     PanelLabel* frame_label_ = nullptr;
-    Fl_Input* frame_edit_ = nullptr;
-    Fl_Button* go_button_ = nullptr;
+    TextField* frame_edit_ = nullptr;
+    TextButton* go_button_ = nullptr;
     PanelSlider* slider_ = nullptr;
     StatusStrip* status_ = nullptr;
 

@@ -233,6 +233,60 @@ TEST_F(RecorderControlTest, ANewRecordingWaitsForThePreviousFileToBeFinished) {
         testing_support::readWholeFile(recordingPath("second.exe"))));
 }
 
+TEST_F(RecorderControlTest, TheScreensStreamIsOpenExactlyWhileARecordingNeedsIt) {
+    // Where the screen comes from a stream (a Wayland screencast) that cannot be opened: the
+    // user learns why, and nothing starts or is saved.
+    services.screen.setRecordingStreamFailure(QStringLiteral("Start: cancelled"));
+    scriptScreen({shot(0x665544)});
+    startRecordingInto("never.exe");
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(control->recorder().isWorkerRunning());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Start: cancelled")));
+    EXPECT_TRUE(QDir(recordingsFolder()).isEmpty(QDir::Files | QDir::Hidden));
+
+    // Opened before the worker's first grab, closed once the file is complete.
+    services.screen.setRecordingStreamFailure({});
+    scriptScreen({shot(0x445566)});
+    startRecordingInto("streamed.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    EXPECT_TRUE(services.screen.recordingStreamOpen());
+    services.hot_keys.press(platform::kVkF5);
+    ASSERT_TRUE(testing_support::waitForRecordingEnd(control->recorder()).has_value());
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("streamed.exe"))));
+
+    // The desktop stops sharing during a recording: the recording ends by itself with a
+    // complete file, and the user learns why.
+    window.showNormal();
+    scriptScreen({shot(0x887766)});
+    startRecordingInto("shared until stopped.exe");
+    ASSERT_EQ(control->RecordingActive(), 1);
+    services.screen.endRecordingStream();
+    const auto ended = testing_support::waitForRecordingEnd(control->recorder());
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kScreenStreamEnded);
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].flags, platform::kMbIconInformation);
+    EXPECT_TRUE(dialogs.messages[1].text.contains(QStringLiteral("shared until stopped.exe")));
+    EXPECT_TRUE(testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("shared until stopped.exe"))));
+
+    // A file that cannot be created closes the stream it had opened.
+    window.showNormal();
+    dialogs.file_answers.push_back(folder.filePath(QStringLiteral("no such folder/y.exe")));
+    window.operations().StartRecording();
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(services.screen.recordingStreamOpen());
+}
+
 TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     // A file that cannot be created: the window comes back and nothing runs.
     scriptScreen({shot(0x444444)});

@@ -322,6 +322,39 @@ TEST_F(RecordingWorkerTest, AScreenSizeChangeEndsTheRecordingWithACompleteFile) 
     expectRecordingOf(readFile(target()), expected({shots[0], shots[1]}), before);
 }
 
+TEST_F(RecordingWorkerTest, TheScreensStreamEndingEndsTheRecordingWithACompleteFile) {
+    const QImage first = testing_support::paintedPicture(64, 48, gradient);
+    const QImage second = first.mirrored(true, false);
+    const std::vector<Shot> shots = {{first, QPoint(1, 1)},
+                                     {second, QPoint(2, 2)},
+                                     {first, QPoint(3, 3)},
+                                     {second, QPoint(4, 4)}};
+    platform::FakeScreenSource screen;
+    testing_support::ScriptedPacing pacing(screen, shots, kWork_ms);
+    // The desktop stops sharing during the second pass: that pass still has its picture.
+    pacing.setAfterPass([&](int pass) {
+        if (pass == 1) screen.endRecordingStream();
+    });
+    recording::StopSignal stop;
+    recording::RecordingJob job;
+    job.path = target().toStdString();
+    job.player = recording::embeddedPlayer();
+    job.screen = &screen;
+    job.pacing = &pacing;
+    job.stop = &stop;
+    job.width_px = 64;
+    job.height_px = 48;
+    recording::RecordingWorker worker(job);
+    ASSERT_TRUE(worker.createFile());
+    int finishing_calls = 0;
+    worker.run([&] { ++finishing_calls; });
+    EXPECT_EQ(worker.result().outcome, RecordingOutcome::kScreenStreamEnded);
+    EXPECT_EQ(worker.result().frame_count, 2);
+    EXPECT_EQ(finishing_calls, 1);
+    EXPECT_EQ(stop.requested(), false);  // it ended by itself
+    expectRecordingOf(readFile(target()), expected({shots[0], shots[1]}), second);
+}
+
 TEST_F(RecordingWorkerTest, AFileThatCannotBeCreatedIsReportedAndNothingRuns) {
     const QString path = dir.filePath(QStringLiteral("no such folder/录象.exe"));
     const QImage picture = testing_support::paintedPicture(8, 8, gradient);

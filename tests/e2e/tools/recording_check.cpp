@@ -1,9 +1,13 @@
 // Checks a recording file as the player reads it and tells what it holds; with a second
 // argument it also writes the screen as the last record leaves it, as a PNG picture.
 //   qh-recording-check RECORDING [LAST_FRAME.png]
+//   qh-recording-check RECORDING --each-frame FOLDER
 // Prints "frames N", "changed_frames N" (records with at least one span), "blocks N",
 // "width N", "height N" and "last_pointer X Y" (the pointer of the last record), one a line.
 // Exit status 0 for a sound recording, 1 otherwise.
+// --each-frame writes the screen as every record leaves it, FOLDER/frame-0001.png on, and
+// FOLDER/records.txt with one line "pointer_x pointer_y delay_ms span_count" per record.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <cstdio>
@@ -46,7 +50,33 @@ int main(int argc, char** argv) {
                 "last_pointer %d %d\n",
                 rec.trailer.frame_count, changed, rec.blocks.size(), rec.screen.width_px,
                 rec.screen.height_px, last_x, last_y);
-    if (argc > 2) {
+    if (argc > 3 && QByteArray(argv[2]) == "--each-frame") {
+        const QDir folder(QString::fromLocal8Bit(argv[3]));
+        QFile lines(folder.filePath(QStringLiteral("records.txt")));
+        auto canvas = fmt::rebuildScreen(rec, 0);
+        if (!canvas || !lines.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write into %s\n", argv[3]);
+            return 1;
+        }
+        fmt::RecordStream frames(rec);
+        for (int n = 1; frames.next(record) == fmt::Step::kRecord; ++n) {
+            fmt::applyRecord(record, canvas->data());
+            QImage picture;
+            if (!picture.loadFromData(canvas->data(), static_cast<int>(canvas->size()), "BMP") ||
+                !picture.save(
+                    folder.filePath(QStringLiteral("frame-%1.png").arg(n, 4, 10, QLatin1Char('0'))),
+                    "PNG")) {
+                std::fprintf(stderr, "cannot write frame %d\n", n);
+                return 1;
+            }
+            lines.write(QStringLiteral("%1 %2 %3 %4\n")
+                            .arg(record.pointer_x)
+                            .arg(record.pointer_y)
+                            .arg(record.delay_ms)
+                            .arg(record.span_count)
+                            .toLatin1());
+        }
+    } else if (argc > 2) {
         const auto screen = fmt::rebuildScreen(rec, rec.trailer.frame_count);
         QImage picture;
         if (!screen ||
