@@ -103,6 +103,7 @@ void RecorderControl::StartRecording() {
         return;
     }
     recording_active_ = 1;
+    main_window_.hotKeyBindings().setRecording(true);
 }
 
 void RecorderControl::StopRecording() {
@@ -110,6 +111,7 @@ void RecorderControl::StopRecording() {
     recorder_.RequestRecorderStop();
     indicator_timer_.stop();
     recording_active_ = 0;
+    main_window_.hotKeyBindings().setRecording(false);
     showIcon(false);
 }
 
