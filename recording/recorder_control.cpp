@@ -163,10 +163,13 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
     }
 }
 
+// A chosen recording is data: it is always handed to the player this program carries, never
+// started as a program of its own, so a file that only looks like a recording (a script saved
+// as "meeting.exe" in a shared folder) runs no code. The player says "错误的文件!" for a file
+// that is not a whole recording.
 bool openRecordingFile(const QString& path) {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists()) return false;
-    if (file.isFile() && file.isExecutable()) return platform::openWithDefaultAction(path);
     return platform::startProgramFromBytes(embeddedPlayer(), {file.absoluteFilePath()});
 }
 

@@ -56,9 +56,9 @@ class RecorderControl : public QObject {
     bool icon_shown_ = false;
 };
 
-// Plays a chosen recording file: one that can run plays itself; one that lost its execute bit
-// (copied from a FAT stick, saved from a mail) is played by the player this program carries,
-// given the file's name. False when nothing could be started.
+// Plays a chosen recording file with the player this program carries, given the file's name,
+// whether or not the file can run (copied from a FAT stick, saved from a mail, or not a
+// recording at all). False when nothing could be started.
 bool openRecordingFile(const QString& path);
 
 // Makes the recorder control of this main window and supplies its operations to the menus,

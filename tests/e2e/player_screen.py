@@ -1,7 +1,6 @@
 """What the player's end-to-end tests share: the built player, the recording maker, and where
-the player's controls are on the screen (read from the player's form)."""
+the player's controls are on the screen (the player's form, written out)."""
 import os
-import re
 
 import qh_e2e
 
@@ -9,14 +8,30 @@ PLAYER = os.path.join(qh_e2e.BUILD_DIR, "embedded", "qinghe-player")
 MAKE_RECORDING = os.path.join(qh_e2e.BIN_DIR, "qh-make-recording")
 SCREEN_W, SCREEN_H = 1920, 1080
 REC_W, REC_H = 640, 480  # what qh-make-recording records
-FORM = os.path.join(os.path.dirname(__file__), "..", "..", "player", "player_form.h")
+
+# The player's form, written out here rather than read from the player's source, so that a
+# control the player misplaces or cuts short shows: (left, top, width, height), inside the
+# control panel but for the panel itself.
+PLACES = {
+    "kControlPanel": (80, 64, 350, 150),
+    "kTitleStrip": (0, 0, 264, 21),
+    "kCloseButton": (318, 0, 18, 18),
+    "kFileNameLabel": (8, 22, 190, 18),
+    "kPauseButton": (8, 41, 23, 23),
+    "kPlayButton": (38, 41, 23, 23),
+    "kFastButton": (69, 41, 23, 23),
+    "kPreviousButton": (98, 41, 23, 23),
+    "kNextButton": (128, 41, 23, 23),
+    "kFrameLabel": (161, 42, 47, 22),
+    "kFrameEdit": (209, 42, 42, 22),
+    "kGoButton": (259, 42, 38, 22),
+    "kSlider": (8, 76, 336, 25),
+}
 
 
 def form_places():
     """The controls' places on the panel, as the player's form gives them."""
-    with open(FORM, encoding="utf-8") as f:
-        return {name: tuple(int(v) for v in values.split(","))
-                for name, values in re.findall(r"constexpr Rect (k\w+)\{([-\d, ]+)\}", f.read())}
+    return dict(PLACES)
 
 
 def panel_rect(shot):

@@ -1,9 +1,12 @@
 """Helpers for the end-to-end tests: the real program, started from a temporary copy of its
 folder on the display that scripts/with-xvfb provides, driven with xdotool, and judged by X
 window properties, files and pixels."""
+import ctypes
 import io
 import os
+import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -206,15 +209,112 @@ class ProgramCopy:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def become_subreaper():
+    """Makes this test process the parent of every orphan among its descendants: a program's
+    detached children (the player that 播放录象 starts, a recording run as a program) then stay
+    within reach of end_descendants() instead of outliving the test on the shared display."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def descendants():
+    """The process ids of every living descendant of this process."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name in parentheses may hold spaces; the fields after it are fixed.
+        fields = stat[stat.rfind(")") + 2:].split()
+        if fields[0] != "Z":
+            parents.setdefault(int(fields[1]), []).append(int(entry))
+    found, queue = [], [os.getpid()]
+    while queue:
+        for child in parents.get(queue.pop(), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def end_descendants(grace=5.0):
+    """Ends every process this test started, detached ones included: SIGTERM first, SIGKILL for
+    whatever is still there after the grace time; then reaps them all."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        pids = descendants()
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + grace
+        while pids and time.monotonic() < deadline:
+            reap_orphans()
+            pids = descendants()
+            if pids:
+                time.sleep(0.05)
+        if not pids:
+            break
+    reap_orphans()
+
+
+def reap_orphans():
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
+
+
+def release_input():
+    """Lets go of every mouse button and modifier a failed test may have left pressed, so the
+    next test's clicks and keys mean what they say."""
+    for button in ("1", "2", "3"):
+        run("xdotool", "mouseup", button, check=False)
+    run("xdotool", "keyup", "Shift_L", "Control_L", "Alt_L", "Super_L", check=False)
+
+
+def screen_windows():
+    """The windows on the screen: the viewable children of the root (the window manager's
+    frames around client windows, and unframed windows such as menus and overlays)."""
+    viewable = set(run("xdotool", "search", "--onlyvisible", "--name", "", check=False).stdout.split())
+    children = run("xwininfo", "-root", "-children", check=False).stdout
+    ids = re.findall(r"^\s+(0x[0-9a-f]+)", children, re.M)
+    return {int(w, 16) for w in ids if str(int(w, 16)) in viewable}
+
+
 class E2ETestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        become_subreaper()
+        # What the bare display shows (the window manager's own windows): each test starts
+        # from a screen that holds nothing more.
+        cls.empty_screen = screen_windows()
+
     def setUp(self):
         if not os.environ.get("DISPLAY"):
             raise AssertionError("no DISPLAY: run the end-to-end tests through scripts/with-xvfb")
         self.programs = []
+        release_input()
+        # Every test starts from an empty screen: nothing of an earlier test is left on it.
+        wait_for(lambda: screen_windows() <= self.empty_screen, timeout=10,
+                 what="an empty screen")
 
     def tearDown(self):
         for p in self.programs:
             p.close()
+        end_descendants()
+        release_input()
 
     def program(self, prepare=None):
         p = ProgramCopy(prepare)

@@ -222,9 +222,16 @@ class CapturesTest(E2ETestCase):
             dragging = qh_e2e.wait_for(
                 lambda: (lambda shot: shot if shot.getpixel((203, 153)) == GREY else None)(
                     qh_e2e.screenshot()), interval=0.2, what="the frame at the drag's end")
-            for point in ((100, 100), (101, 120), (203, 153), (150, 152)):
-                self.assertEqual(dragging.getpixel(point), GREY, point)
-            self.assertEqual(dragging.getpixel((102, 102)), before.getpixel((102, 102)))
+            # The frame covers columns 100..203 and rows 100..153: each edge two pixels
+            # wide, with the frozen screen right inside it.
+            edges = {"left": [(100, 120), (101, 120)], "right": [(202, 120), (203, 120)],
+                     "top": [(150, 100), (150, 101)], "bottom": [(150, 152), (150, 153)],
+                     "corners": [(100, 100), (203, 100), (100, 153), (203, 153)]}
+            for edge, points in edges.items():
+                for point in points:
+                    self.assertEqual(dragging.getpixel(point), GREY, (edge, point))
+            for point in ((102, 102), (102, 120), (201, 120), (150, 102), (150, 151), (201, 151)):
+                self.assertEqual(dragging.getpixel(point), before.getpixel(point), point)
             qh_e2e.run("xdotool", "mouseup", "1")
 
             expected = crop(before, 102, 102, 100, 50)

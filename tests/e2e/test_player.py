@@ -14,6 +14,13 @@ from player_screen import (MAKE_RECORDING, PLAYER, REC_H, REC_W, SCREEN_H, SCREE
 from qh_e2e import E2ETestCase
 
 
+def player_windows(name):
+    """The visible windows of any running player whose title is name."""
+    found = qh_e2e.run("xdotool", "search", "--onlyvisible", "--classname", "qinghe-player",
+                       check=False).stdout.split()
+    return [w for w in found if qh_e2e.window_name(w) == name]
+
+
 class PlayerTest(E2ETestCase):
     def setUp(self):
         super().setUp()
@@ -68,7 +75,7 @@ class PlayerTest(E2ETestCase):
         self.assertEqual(int(hints[2], 16), 0)
 
         # The recording runs out: "播放完毕" in a box titled "信息". By then the last frame is
-        # on screen, centred, with the recorded pointer drawn at (100, 100).
+        # on screen, centred, with the recorded pointer drawn at (100, 60).
         box = self.message_box("信息")
         self.assertEqual(qh_e2e.window_geometry(player), (0, 0, SCREEN_W, SCREEN_H))
         shot = qh_e2e.screenshot()
@@ -78,9 +85,9 @@ class PlayerTest(E2ETestCase):
                     (left + REC_W - 20, top + REC_H - 20): (255, 255, 255)}
         for point, colour in quarters.items():
             self.assertEqual(shot.getpixel(point), colour, point)
-        self.assertEqual(shot.getpixel((left + 101, top + 105)), (255, 255, 255))  # pointer fill
-        self.assertEqual(shot.getpixel((left + 100, top + 105)), (0, 0, 0))  # pointer outline
-        self.assertEqual(shot.getpixel((left + 112, top + 105)), (255, 0, 0))  # beside it
+        self.assertEqual(shot.getpixel((left + 101, top + 65)), (255, 255, 255))  # pointer fill
+        self.assertEqual(shot.getpixel((left + 100, top + 65)), (0, 0, 0))  # pointer outline
+        self.assertEqual(shot.getpixel((left + 112, top + 65)), (255, 0, 0))  # beside it
         self.assertEqual(shot.getpixel((40, 40)), (0, 0, 0))  # the window around the frames
 
         self.press_return(box)
@@ -106,6 +113,11 @@ class PlayerTest(E2ETestCase):
         def button(name):
             left, top, width, height = places[name]
             return panel[0] + left, panel[1] + top, width, height
+        # "文件名：录象.exe" is drawn whole: its light text reaches past the label's first 70
+        # pixels, where "象.exe" stands.
+        name_label = button("kFileNameLabel")
+        self.assertGreater(brightest(shot, (name_label[0] + 70, name_label[1], 40, name_label[3])),
+                           600)
         # Playing: pause is enabled, play and the step buttons are greyed.
         enabled_look = brightest(shot, button("kPauseButton"))
         for name in ("kPlayButton", "kPreviousButton", "kNextButton"):
@@ -126,6 +138,22 @@ class PlayerTest(E2ETestCase):
         # Paused again at the target: play is enabled.
         qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPlayButton")) == enabled_look,
                         timeout=10, what="paused at frame 4")
+
+        def shows_band_of(frame):
+            return qh_e2e.screenshot().getpixel((left + 10, top + 40 * frame + 20)) == (255, 255, 0)
+        # 后一帧 steps forward, 前一帧 back, one frame a click.
+        for name, frame in (("kNextButton", 5), ("kPreviousButton", 4), ("kPreviousButton", 3)):
+            self.click(panel, places[name])
+            qh_e2e.wait_for(lambda: shows_band_of(frame), timeout=10, what=f"frame {frame} after {name}")
+        # The slider's right end is the last frame: the four quarters.
+        slider = places["kSlider"]
+        self.click(panel, slider, dx=slider[2] - 3)
+        qh_e2e.wait_for(lambda: qh_e2e.screenshot().getpixel((left + 20, top + 20)) == (255, 0, 0),
+                        timeout=10, what="the last frame after the slider")
+        # 播放 plays on: pause is enabled again, play greyed.
+        self.click(panel, places["kPlayButton"])
+        qh_e2e.wait_for(lambda: brightest(qh_e2e.screenshot(), button("kPauseButton")) == enabled_look,
+                        timeout=10, what="pause enabled after play")
 
         # The close button, at the panel's right edge, ends the player at once.
         close = list(places["kCloseButton"])
@@ -210,6 +238,38 @@ class PlayerTest(E2ETestCase):
         qh_e2e.run(MAKE_RECORDING, PLAYER, recording, "3", "100")
         os.chmod(recording, 0o644)
         window = program.start()
+        self.choose_in_play_dialog(program, window, "copied.exe")
+
+        qh_e2e.wait_for(lambda: player_windows(""), timeout=20, what="the player window")
+        box = qh_e2e.wait_for(lambda: player_windows("信息"), timeout=30, what='"播放完毕"')[0]
+        self.press_return(box)
+        qh_e2e.wait_for(lambda: not player_windows(""), timeout=10, what="the player to end")
+        self.assertEqual(os.stat(recording).st_mode & 0o777, 0o644)  # left as it was
+        self.assertIsNone(program.process.poll())
+
+    def test_the_main_program_never_runs_a_chosen_file_as_a_program(self):
+        """A script saved as a recording in a shared folder is data to 播放录象: the carried
+        player gets it and says it is no recording; the script's own code never runs."""
+        program = self.program(lambda folder: os.mkdir(os.path.join(folder, "录象文件")))
+        marker = os.path.join(self.folder, "the-script-ran")
+        script = program.path("录象文件", "meeting.exe")
+        with open(script, "w") as f:
+            f.write(f"#!/bin/sh\ntouch '{marker}'\n")
+        os.chmod(script, 0o755)
+        window = program.start()
+        self.choose_in_play_dialog(program, window, "meeting.exe")
+
+        box = qh_e2e.wait_for(lambda: player_windows(qh_e2e.TITLE.strip()), timeout=20,
+                              what='the player\'s "错误的文件!"')[0]
+        self.assertFalse(os.path.exists(marker))
+        self.press_return(box)
+        qh_e2e.wait_for(lambda: not player_windows(qh_e2e.TITLE.strip()), timeout=10,
+                        what="the player to end")
+        self.assertFalse(os.path.exists(marker))
+        self.assertIsNone(program.process.poll())
+
+    def choose_in_play_dialog(self, program, window, name):
+        """捕获操作 → 播放录象, then the file's name typed into the open dialog."""
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))
         qh_e2e.run("xdotool", "mousemove", "--window", str(window), "20", "10", "click", "1")
         time.sleep(0.3)
@@ -220,19 +280,8 @@ class PlayerTest(E2ETestCase):
             lambda: next((w for w in qh_e2e.visible_windows(program.process.pid) if w != window), None),
             timeout=10, what="the open dialog")
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(dialog))
-        qh_e2e.run("xdotool", "type", "--delay", "20", "copied.exe")
+        qh_e2e.run("xdotool", "type", "--delay", "20", name)
         qh_e2e.run("xdotool", "key", "Return")
-
-        def player_windows(name):
-            found = qh_e2e.run("xdotool", "search", "--onlyvisible", "--classname",
-                               "qinghe-player", check=False).stdout.split()
-            return [w for w in found if qh_e2e.window_name(w) == name]
-        qh_e2e.wait_for(lambda: player_windows(""), timeout=20, what="the player window")
-        box = qh_e2e.wait_for(lambda: player_windows("信息"), timeout=30, what='"播放完毕"')[0]
-        self.press_return(box)
-        qh_e2e.wait_for(lambda: not player_windows(""), timeout=10, what="the player to end")
-        self.assertEqual(os.stat(recording).st_mode & 0o777, 0o644)  # left as it was
-        self.assertIsNone(program.process.poll())
 
     def test_player_without_recording_says_wrong_file(self):
         alone = os.path.join(self.folder, "qinghe-player")

@@ -23,7 +23,11 @@ def check(recording, png=None):
                             text=True, timeout=60)
     if result.returncode != 0:
         raise AssertionError(f"{recording} is no sound recording: {result.stderr}")
-    return {key: int(value) for key, value in (line.split() for line in result.stdout.splitlines())}
+    facts = {}
+    for line in result.stdout.splitlines():
+        key, *values = line.split()
+        facts[key] = int(values[0]) if len(values) == 1 else tuple(int(v) for v in values)
+    return facts
 
 
 def window_icon(window_id):
@@ -108,8 +112,10 @@ class RecordingTest(E2ETestCase):
         window = program.start()
         self.start_recording_from_the_menu(program, window, "demo")
 
-        # The terminal prints for three seconds, then the screen stays still for a few passes.
+        # The terminal prints for three seconds, then the screen stays still for a few passes,
+        # with the pointer resting where x and y differ.
         self.print_in_terminal(program.folder, lines=15)
+        qh_e2e.run("xdotool", "mousemove", "1234", "567")
         screen = qh_e2e.settled_screenshot()
         # Passes come on the recorder's own clock, unseen from here: time for two or more of
         # the still screen.
@@ -129,6 +135,7 @@ class RecordingTest(E2ETestCase):
         facts = check(recording, last_frame)
         self.assertEqual((facts["width"], facts["height"]), screen.size)
         self.assertGreaterEqual(facts["changed_frames"], 5)  # the terminal printing
+        self.assertEqual(facts["last_pointer"], (1234, 567))
         with Image.open(last_frame) as frame:
             frame = frame.convert("RGB")
             self.assertIsNone(ImageChops.difference(frame.crop(TERMINAL), screen.crop(TERMINAL)).getbbox())

@@ -45,15 +45,21 @@ class PrivateDisplay:
             timeout=10, what="the window manager")
 
     def take_away(self):
-        self.server.kill()
-        self.server.wait()
+        # Ended as a session ends: the server closes every connection and removes its socket
+        # and lock file, which SIGKILL would leave behind for the next server to trip over.
+        self.server.terminate()
+        self.server.wait(timeout=10)
 
     def close(self):
         os.environ["DISPLAY"] = self.saved_display
         for process in (self.window_manager, self.server):
             if process.poll() is None:
+                process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
                 process.kill()
-            process.wait()
+                process.wait()
 
 
 class RecordingEndsTest(E2ETestCase):

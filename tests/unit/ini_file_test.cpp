@@ -62,6 +62,12 @@ TEST_F(IniFileTest, ReadsValuesAsTheyStandWithNamesInAnyCase) {
     EXPECT_EQ(platform::readIniKey(path, QStringLiteral("Nowhere"), QStringLiteral("Method"),
                                    QStringLiteral("d")),
               QStringLiteral("d"));
+
+    // A section after [Save] ends it: its keys are not [Save]'s, whatever their names.
+    writeFile("[Save]\nMode=bmp\n[Later]\nMethod=auto\nPath=/elsewhere/\n");
+    EXPECT_EQ(read("Method"), QStringLiteral("<default>"));
+    EXPECT_EQ(read("Path"), QStringLiteral("<default>"));
+    EXPECT_EQ(read("Mode"), QStringLiteral("bmp"));
 }
 
 TEST_F(IniFileTest, WritingOneKeyChangesOnlyThatKeysLine) {
@@ -88,6 +94,9 @@ TEST_F(IniFileTest, WritingOneKeyChangesOnlyThatKeysLine) {
          "[Save]\r\nMethod=auto\r\nMode=bmp\r\n\r\n[Other]\r\nx=1\r\n[Save]\r\n"},
         {"a new section at the end, after a last line without line end", "[Other]\nx=1", "Method",
          QStringLiteral("auto"), "[Other]\nx=1\n[Save]\nMethod=auto\n"},
+        {"a key of the same name in a later section is left alone; [Save] gets its own",
+         "[Save]\nMode=bmp\n[Later]\nMethod=keep\n", "Method", QStringLiteral("auto"),
+         "[Save]\nMode=bmp\nMethod=auto\n[Later]\nMethod=keep\n"},
         {"bytes after a NUL stay", QByteArray("[Save]\nMethod=\nnote\0tail\n", 25), "Method",
          QStringLiteral("auto"), QByteArray("[Save]\nMethod=auto\nnote\0tail\n", 29)},
     };

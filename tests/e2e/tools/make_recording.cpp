@@ -1,6 +1,7 @@
 // Writes a recording for the end-to-end tests with the real writer: the given player
 // executable, then frames of a 640 x 480 screen. The last frame shows four coloured quarters
-// (red, green / blue, white) with the pointer at (100, 100).
+// (red, green / blue, white) with the pointer at (100, 60): unequal coordinates, so a pointer
+// read or drawn with x and y swapped shows.
 //   qh-make-recording PLAYER OUTPUT [FRAMES [DELAY_MS]]
 #include <QFile>
 #include <cstdio>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
                                                           if (!right) return 0x0000FFu;
                                                           return 0xFFFFFFu;
                                                       }),
-                     100, 100, delay_ms});
+                     100, 60, delay_ms});
 
     const auto made = testing_support::recordFrames(w, h, shots);
     recording::format::RecordingFileWriter writer;

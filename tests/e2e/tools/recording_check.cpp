@@ -2,7 +2,8 @@
 // argument it also writes the screen as the last record leaves it, as a PNG picture.
 //   qh-recording-check RECORDING [LAST_FRAME.png]
 // Prints "frames N", "changed_frames N" (records with at least one span), "blocks N",
-// "width N" and "height N", one a line. Exit status 0 for a sound recording, 1 otherwise.
+// "width N", "height N" and "last_pointer X Y" (the pointer of the last record), one a line.
+// Exit status 0 for a sound recording, 1 otherwise.
 #include <QFile>
 #include <QImage>
 #include <cstdio>
@@ -35,11 +36,16 @@ int main(int argc, char** argv) {
     int changed = 0;
     fmt::RecordStream stream(rec);
     fmt::RecordView record;
-    while (stream.next(record) == fmt::Step::kRecord)
+    int last_x = 0, last_y = 0;
+    while (stream.next(record) == fmt::Step::kRecord) {
         if (record.span_count > 0) ++changed;
-    std::printf("frames %d\nchanged_frames %d\nblocks %zu\nwidth %d\nheight %d\n",
+        last_x = record.pointer_x;
+        last_y = record.pointer_y;
+    }
+    std::printf("frames %d\nchanged_frames %d\nblocks %zu\nwidth %d\nheight %d\n"
+                "last_pointer %d %d\n",
                 rec.trailer.frame_count, changed, rec.blocks.size(), rec.screen.width_px,
-                rec.screen.height_px);
+                rec.screen.height_px, last_x, last_y);
     if (argc > 2) {
         const auto screen = fmt::rebuildScreen(rec, rec.trailer.frame_count);
         QImage picture;
