@@ -20,8 +20,8 @@ unsigned keysymOf(std::string name, std::uint16_t& mask) {
     const struct {
         const char* prefix;
         std::uint16_t flag;
-    } modifiers[] = {{"ctrl+", XCB_MOD_MASK_CONTROL}, {"alt+", XCB_MOD_MASK_1},
-                     {"shift+", XCB_MOD_MASK_SHIFT}};
+    } modifiers[] = {
+        {"ctrl+", XCB_MOD_MASK_CONTROL}, {"alt+", XCB_MOD_MASK_1}, {"shift+", XCB_MOD_MASK_SHIFT}};
     for (bool found = true; found;) {
         found = false;
         for (const auto& m : modifiers)
