@@ -10,6 +10,7 @@
 #include "capture/picture_files.h"
 #include "platform/canvas.h"
 #include "platform/date_time_text.h"
+#include "platform/desktop_notifications.h"
 #include "platform/safe_write.h"
 #include "platform/save_settings.h"
 #include "platform/unique_fd.h"
@@ -81,15 +82,19 @@ void AutoSaveCapture(QWidget* main_window, platform::Canvas& main_canvas) {
             return;
         }
     }
-    const QString stem = platform::dateTimeText(QDateTime::currentDateTime());
+    const QString stem = platform::fileNameTimeText(QDateTime::currentDateTime());
     const auto file_bytes = pictureFileBytes(snapshot, format, buffers.encoded);
     if (!file_bytes) {
         tellPictureNotSaved(main_window, autoSaveReason(folder + stem + extension, kNotConverted));
         return;
     }
     const FreeNameWrite written = writeUnderFreeName(folder, stem, extension, *file_bytes);
-    if (written.error != 0)
+    if (written.error != 0) {
         tellPictureNotSaved(main_window, autoSaveReason(written.path, written.error));
+        return;
+    }
+    // The window stays as it was in automatic mode: a notice says where the picture went.
+    platform::notifyPictureSaved(written.path);
 }
 
 }  // namespace capture

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "capture/clipboard_picture.h"
 #include "capture/image_view.h"
 #include "platform/services.h"
 
@@ -90,6 +91,7 @@ void Captures::CaptureFullScreen() {
     canvas.copyFromImage(shown, QRect(QPoint(0, 0), size), 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     if (hide_main_window) {
         screen().showNextInNormalState(main_handle);
@@ -116,6 +118,7 @@ void Captures::CaptureForegroundWindow() {
     canvas.copyFromImage(shown, window_rect, 0, 0);
     destroyOverlay();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     beep_();
     AutoSaveCapture();
 }
@@ -145,6 +148,7 @@ void Captures::finishRegionCapture(const QRect& area) {
     overlay_->hide();
     overlay_->panel()->unsetCursor();
     view_.UpdateScrollRanges();
+    putPictureOnClipboard(canvas.image());
     AutoSaveCapture();
     destroyOverlay();
     beep_();

@@ -1,6 +1,7 @@
 // The three captures: the whole screen, the foreground window, and a region dragged on a
 // frozen picture of the screen (SelectionOverlay). Each puts its picture into the view's
-// MainCanvas, sets the scroll ranges, beeps and hands over to the automatic save.
+// MainCanvas, sets the scroll ranges, puts it on the clipboard, beeps and hands over to the
+// automatic save.
 #pragma once
 
 #include <QImage>

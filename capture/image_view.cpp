@@ -2,10 +2,21 @@
 
 #include <QEvent>
 #include <QMovie>
+#include <algorithm>
 
+#include "capture/wheel_scrolling.h"
 #include "platform/dialogs.h"
 
 namespace capture {
+
+ViewScrollBar::ViewScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {
+    setSingleStep(kScrollStep_px);
+}
+
+void ViewScrollBar::setVisibleSize(int visible_px) {
+    setPageStep(std::max(visible_px, 1));
+}
 
 void ViewScrollBar::setMaximumPosition(int maximum) {
     maximum_position_ = maximum;
@@ -44,6 +55,8 @@ ImageView::ImageView(QWidget* client) : QObject(client) {
 
     connect(v_bar_, &QScrollBar::valueChanged, this, &ImageView::OnCanvasVScroll);
     connect(h_bar_, &QScrollBar::valueChanged, this, &ImageView::OnCanvasHScroll);
+    // The wheel over the picture (or the built-in one around it) scrolls it.
+    new WheelScrolling(*h_bar_, *v_bar_, {picture_box_, canvas_});
 
     // Decoding frames nobody sees costs as much as a recording: the animation follows the
     // main window's state, the canvas over it and the view's size.
@@ -106,6 +119,8 @@ void ImageView::OnCanvasHScroll() {
 }
 
 void ImageView::UpdateScrollRanges() {
+    h_bar_->setVisibleSize(picture_box_->width());
+    v_bar_->setVisibleSize(picture_box_->height());
     h_bar_->setMaximumPosition(scrollMaximum(canvas_->width(), picture_box_->width()));
     v_bar_->setMaximumPosition(scrollMaximum(canvas_->height(), picture_box_->height()));
 }

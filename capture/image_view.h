@@ -12,13 +12,19 @@ class QMovie;
 
 namespace capture {
 
+// One click on a scroll bar's arrow moves the picture by this much.
+inline constexpr int kScrollStep_px = 20;
+
 // A scroll bar whose maximum may be below 0, as the view computes it (canvas - view + 3).
 // Qt cannot hold such a range, so the bar shows an empty range and keeps the value here.
+// A step is kScrollStep_px; a page is the visible size, which also makes the handle's share
+// of the groove the visible share of the picture.
 class ViewScrollBar : public QScrollBar {
     Q_OBJECT
   public:
-    using QScrollBar::QScrollBar;
+    ViewScrollBar(Qt::Orientation orientation, QWidget* parent);
     void setMaximumPosition(int maximum);
+    void setVisibleSize(int visible_px);
     int maximumPosition() const { return maximum_position_; }
     void setPosition(int position) { setValue(position); }
     int position() const { return value(); }

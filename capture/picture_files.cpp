@@ -4,6 +4,7 @@
 #include "platform/image_converter.h"
 #include "platform/paths.h"
 #include "platform/safe_write.h"
+#include "platform/system_error_text.h"
 
 namespace capture {
 
@@ -51,7 +52,7 @@ QString cannotWriteReason(const QString& file_name, int error) {
         return QStringLiteral("无法把图片转换成文件“%1”的格式。").arg(file_name);
     if (error == 0) return QStringLiteral("无法写入文件“%1”。").arg(file_name);
     return QStringLiteral("无法写入文件“%1”（%2）。")
-        .arg(file_name, platform::writeErrorText(error));
+        .arg(file_name, platform::systemErrorText(error));
 }
 
 QString unknownExtensionReason(const QString& file_name) {

@@ -1,5 +1,6 @@
 #include "capture/selection_overlay.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -136,6 +137,25 @@ void SelectionOverlay::OnOverlayLeftButtonUp(int x, int y, int) {
 
 void SelectionOverlay::OnOverlayRightButtonUp(int, int, int) {
     emit cancelled();
+}
+
+void SelectionOverlay::OnOverlayKeyDown(int key) {
+    if (key == Qt::Key_Escape) emit cancelled();
+}
+
+void SelectionOverlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // No window manager gives a bypassing window the keyboard: it takes it itself, so that Esc
+    // reaches it. The hot keys stay with the root window and keep working.
+    activateWindow();
+}
+
+void SelectionOverlay::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        OnOverlayKeyDown(event->key());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace capture

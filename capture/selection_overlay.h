@@ -1,6 +1,6 @@
 // SelectionOverlay: a borderless, topmost window over the whole primary screen that shows a
 // frozen picture of the screen in its panel 画板1, on which the user drags a grey frame
-// (left button) or cancels (right button). What becomes of the choice is the captures' work:
+// (left button) or cancels (right button, or Esc as in every other capture tool). What becomes of the choice is the captures' work:
 // the overlay reports it with regionChosen or cancelled.
 #pragma once
 
@@ -68,12 +68,18 @@ class SelectionOverlay : public QWidget {
     void OnOverlayMouseMove(int x, int y, int keys);
     void OnOverlayLeftButtonUp(int x, int y, int keys);
     void OnOverlayRightButtonUp(int x, int y, int keys);
+    // Esc cancels as the right button does; other keys are left to the hot keys.
+    void OnOverlayKeyDown(int key);
 
   signals:
     // The area inside the frame, in the panel's pixels; its width or height is 0 or less
     // for a selection under 5 pixels.
     void regionChosen(const QRect& area);
     void cancelled();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QRect screen_rect_;

@@ -51,10 +51,11 @@ QLabel* label(QWidget* parent, const char* name, const QRect& geometry, const ch
 }
 
 // Qt's tab bar is 26 pixels high with this platform's font, so a page begins lower than the form
-// expects: its group box sits at its top and is 3 pixels lower than the form's (8, 8, 354, 57),
-// so that it ends above 确 定 and 取 消. Every control inside keeps its place.
+// expects: its group box sits at its top and is 5 pixels lower than the form's (8, 8, 354, 57),
+// so that it ends 2 pixels above 确 定 and 取 消 instead of touching them. Every control inside
+// keeps its place; the tallest, 垂直翻转按钮, is 2 pixels shorter to stay inside the frame.
 QGroupBox* pageGroup(QWidget* page, const char* name, const char* caption) {
-    return named(new QGroupBox(QString::fromUtf8(caption), page), name, QRect(8, 0, 354, 54));
+    return named(new QGroupBox(QString::fromUtf8(caption), page), name, QRect(8, 0, 354, 52));
 }
 
 QPushButton* iconButton(QWidget* parent, const char* name, const QRect& geometry,
@@ -102,7 +103,7 @@ QWidget* AdjustDialog::createPage(int page) {
         QGroupBox* group = pageGroup(widget, "分组框3", "翻转");
         auto* horizontal =
             iconButton(group, "水平翻转按钮", QRect(38, 15, 42, 32), "flip-horizontal");
-        auto* vertical = iconButton(group, "垂直翻转按钮", QRect(108, 11, 32, 41), "flip-vertical");
+        auto* vertical = iconButton(group, "垂直翻转按钮", QRect(108, 11, 32, 39), "flip-vertical");
         label(group, "标签3", QRect(188, 26, 144, 16), "水平翻转与垂直翻转");
         connect(horizontal, &QPushButton::clicked, this, &AdjustDialog::OnHorizontalFlipClick);
         connect(vertical, &QPushButton::clicked, this, &AdjustDialog::OnVerticalFlipClick);

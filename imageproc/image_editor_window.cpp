@@ -1,5 +1,6 @@
 #include "imageproc/image_editor_window.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "capture/clipboard_picture.h"
 #include "capture/image_view.h"
 #include "capture/save_as.h"
+#include "capture/wheel_scrolling.h"
 #include "imageproc/adjust_dialog.h"
 #include "imageproc/picture_bytes.h"
 #include "imageproc/resize_dialog.h"
@@ -56,6 +59,19 @@ void ImageEditorWindow::createControls() {
     connect(toolbar_.red_item, &QAction::triggered, this, &ImageEditorWindow::OnRedMenuClick);
     connect(toolbar_.green_item, &QAction::triggered, this, &ImageEditorWindow::OnGreenMenuClick);
     connect(toolbar_.blue_item, &QAction::triggered, this, &ImageEditorWindow::OnBlueMenuClick);
+    // The keys every editor has; a disabled 撤消 or 重做 takes no key either.
+    toolbar_.positions[kOpenButton]->setShortcut(QKeySequence::Open);
+    toolbar_.positions[kSaveAsButton]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    toolbar_.positions[kUndoButton]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    toolbar_.positions[kRedoButton]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // Ctrl+C copies the picture as it is now; with no picture there is nothing to copy.
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        if (!capture::isCanvasEmpty(canvas_->size())) capture::putPictureOnClipboard(canvas_->image());
+    });
 
     viewport_ = new QFrame(this);
     viewport_->setObjectName(QStringLiteral("图片框1"));
@@ -77,6 +93,7 @@ void ImageEditorWindow::createControls() {
     v_bar_->setGeometry(547, kViewportTop_px, kScrollBarThickness_px, 339);
     connect(h_bar_, &QScrollBar::valueChanged, this, &ImageEditorWindow::OnEditorHScroll);
     connect(v_bar_, &QScrollBar::valueChanged, this, &ImageEditorWindow::OnEditorVScroll);
+    new capture::WheelScrolling(*h_bar_, *v_bar_, {viewport_, canvas_});
 }
 
 void ImageEditorWindow::OnEditorCreated(const platform::Canvas& main_canvas) {
@@ -132,6 +149,8 @@ void ImageEditorWindow::RecenterCanvas() {
     // The canvas is in place already; the bars follow it without moving it again.
     const QSignalBlocker block_h(h_bar_);
     const QSignalBlocker block_v(v_bar_);
+    h_bar_->setVisibleSize(viewport_->width());
+    v_bar_->setVisibleSize(viewport_->height());
     h_bar_->setMaximumPosition(capture::scrollMaximum(canvas_->width(), viewport_->width()));
     v_bar_->setMaximumPosition(capture::scrollMaximum(canvas_->height(), viewport_->height()));
     h_bar_->setPosition(-canvas_->x());

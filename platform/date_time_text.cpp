@@ -8,6 +8,10 @@ QString dateTimeText(const QDateTime& when) {
     return when.toString(QStringLiteral("yyyy年M月d日H时m分s秒"));
 }
 
+QString fileNameTimeText(const QDateTime& when) {
+    return when.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒"));
+}
+
 namespace {
 const QDate kOleEpoch(1899, 12, 30);
 }

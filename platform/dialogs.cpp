@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -42,6 +47,44 @@ struct DialogDisposal {
             delete dialog;
     }
 };
+
+// Qt's file list writes sizes and dates in the system locale, which follows LANG (often C);
+// the program speaks Chinese whatever LANG says, so the list takes them from the
+// application's default locale, which the program sets to Chinese at its start.
+class DefaultLocaleFileList final : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kSizeColumn = 1;
+        constexpr int kDateColumn = 3;
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr || role != Qt::DisplayRole ||
+            (index.column() != kSizeColumn && index.column() != kDateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        if (index.column() == kSizeColumn)
+            return files->isDir(source) ? QString() : locale.formattedDataSize(files->size(source));
+        return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+};
+
+// Big enough for the name, size, type and date columns side by side.
+constexpr QSize kFileDialogSize_px{860, 520};
+
+// Chinese sizes and dates, the dialog's size, and the size, type and date columns as wide as
+// their texts once a folder is read.
+void prepareFileDialog(QFileDialog& dialog) {
+    dialog.setProxyModel(new DefaultLocaleFileList(&dialog));
+    dialog.resize(kFileDialogSize_px);
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (files == nullptr || details == nullptr) return;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->resizeColumnToContents(column);
+    });
+}
 
 class QtDialogs final : public DialogSeam {
   public:
@@ -90,6 +133,7 @@ class QtDialogs final : public DialogSeam {
                 : new QFileDialog(request.owner, request.title, request.initial_folder));
         QFileDialog& dialog = *owned;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        prepareFileDialog(dialog);
         dialog.setNameFilters(qtNameFilters(request.filter));
         if (request.kind == FileDialogRequest::Kind::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -107,10 +151,14 @@ class QtDialogs final : public DialogSeam {
     }
 
     std::optional<QString> browseForFolder(QWidget* owner, const QString& title) override {
-        const QString folder = QFileDialog::getExistingDirectory(
-            owner, title, QString(), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        if (folder.isEmpty()) return std::nullopt;
-        return folder;
+        QFileDialog dialog(owner, title);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        prepareFileDialog(dialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QStringList chosen = dialog.selectedFiles();
+        if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+        return chosen.first();
     }
 
     int execModal(QDialog& dialog) override { return dialog.exec(); }

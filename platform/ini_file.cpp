@@ -10,6 +10,7 @@
 
 #include "platform/ini_text.h"
 #include "platform/safe_write.h"
+#include "platform/system_error_text.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -74,7 +75,7 @@ QString iniWriteErrorText(int error) {
         case kIniValueNotOneLine:
             return QStringLiteral("要写入的值含有换行");
         default:
-            return writeErrorText(error);
+            return systemErrorText(error);
     }
 }
 

@@ -195,8 +195,4 @@ int writeFileSafely(const QString& path, ByteView bytes, const SafeWriteOptions&
     return writeFileAt(dir.get(), name, bytes, options);
 }
 
-QString writeErrorText(int error) {
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 }  // namespace platform

@@ -54,7 +54,5 @@ NewFileWrite writeNewFileAt(int dir_fd, const std::function<QString(int attempt)
 // failure the torn file is removed. Returns 0 or the errno of the step that failed.
 [[nodiscard]] int rewriteScratchFileAt(int dir_fd, const QString& name, ByteView bytes);
 
-// The system's text for an errno value from the calls above, for messages.
-QString writeErrorText(int error);
 
 }  // namespace platform

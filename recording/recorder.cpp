@@ -9,6 +9,7 @@
 
 #include "platform/screen_source.h"
 #include "platform/services.h"
+#include "platform/system_error_text.h"
 #include "recording/embedded/embedded_player.h"
 #include "recording/format/records.h"
 #include "recording/recording_busy_note.h"
@@ -157,7 +158,7 @@ void Recorder::closeBusyNote() {
 }
 
 QString errorText(int error_number) {
-    return error_number ? QString::fromLocal8Bit(std::strerror(error_number)) : QString();
+    return platform::systemErrorText(error_number);
 }
 
 }  // namespace recording

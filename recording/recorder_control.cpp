@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/desktop_notifications.h"
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
@@ -143,6 +144,8 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
             if (result.rename_error != 0)
                 platform::messageBox(elsewhereText(result), platform::kMbIconStop, {},
                                      &main_window_);
+            else
+                platform::notifyRecordingFinished(QString::fromStdString(result.path));
             return;
         case RecordingOutcome::kScreenSizeChanged:
             StopRecording();

@@ -16,6 +16,10 @@ RecordingBusyNote::RecordingBusyNote()
     black.setColor(QPalette::WindowText, Qt::white);
     setPalette(black);
     setAutoFillBackground(true);
+    // The skin's style sheet colours every label of the application; a sheet of the note's own
+    // comes before it, so the note stays white on black under any skin.
+    setStyleSheet(QStringLiteral("#RecordingBusyNote { background-color: black; }"
+                                 " QLabel { color: white; background: transparent; }"));
 
     label_ = new QLabel(kBusyNoteText, this);
     label_->setObjectName(QStringLiteral("标签1"));

@@ -37,7 +37,8 @@ void MainWindow::createMainMenu() {
     QMenu* picture_menu = bar->addMenu(QStringLiteral("图片操作"));
     addItem(picture_menu, "图片处理", [this] { OnMenuImageProcessor(); });
     picture_menu->addSeparator();
-    addItem(picture_menu, "保存图片", [this] { OnMenuSavePicture(); });
+    addItem(picture_menu, "保存图片", [this] { OnMenuSavePicture(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     addItem(picture_menu, "清除图片", [this] { image_view_->OnMenuClearPicture(); });
 
     QMenu* settings_menu = bar->addMenu(QStringLiteral("程序设置"));

@@ -84,6 +84,8 @@ void OptionsDialog::createControls() {
         place<QPushButton>(this, "按钮3", QRect(207, 162, 64, 20), QStringLiteral("退 出"));
     save_button_->setAutoDefault(false);
     exit_button_->setAutoDefault(false);
+    // Enter saves, as in every settings dialog.
+    save_button_->setDefault(true);
 
     connect(manual_button_, &QRadioButton::clicked, this, &OptionsDialog::OnManualSaveChosen);
     connect(auto_button_, &QRadioButton::clicked, this, &OptionsDialog::OnAutoSaveChosen);

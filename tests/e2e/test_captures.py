@@ -1,5 +1,6 @@
 """The three captures of the real program on Xvfb + openbox, driven by hot keys, the mouse and
 the menu as a user drives them, and judged by the pixels the view then shows on the screen."""
+import io
 import os
 import re
 import select
@@ -32,6 +33,22 @@ def crop(shot, x, y, width, height):
 
 def same(a, b):
     return a.size == b.size and ImageChops.difference(a, b).getbbox() is None
+
+
+def clipboard_targets():
+    out = subprocess.run(["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
+                         capture_output=True, timeout=10, check=False).stdout
+    return out.decode(errors="replace").split()
+
+
+def clipboard_picture(target):
+    """The clipboard's picture as another program pastes it, in the given type."""
+    out = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"],
+                         capture_output=True, timeout=10, check=False).stdout
+    try:
+        return Image.open(io.BytesIO(out)).convert("RGB")
+    except Exception:  # nothing there yet, or not a picture
+        return None
 
 
 def frame_of(window_id):
@@ -251,6 +268,64 @@ class CapturesTest(E2ETestCase):
         qh_e2e.wait_for(
             lambda: same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50), view_before),
             interval=0.2, what="the view to show the picture it had")
+
+    def test_escape_cancels_the_region_selection_as_the_right_button_does(self):
+        self.start_program()
+        self.full_screen_capture()
+        view_before = crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50)
+        # Another program's window has the keyboard when the selection begins.
+        terminal = Terminal("keyboard-holder", "40x10+1400+700")
+        self.helpers.append(terminal)
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(terminal.window))
+        for dragging in (False, True):
+            qh_e2e.run("xdotool", "key", "F12")
+            qh_e2e.wait_for(self.overlay_windows, what="the selection overlay")
+            qh_e2e.run("xdotool", "mousemove", "100", "100")
+            if dragging:
+                qh_e2e.run("xdotool", "mousedown", "1", "mousemove", "300", "250")
+            qh_e2e.run("xdotool", "key", "Escape")
+            qh_e2e.wait_for(lambda: not self.overlay_windows(), what="Esc to end the selection")
+            if dragging:
+                qh_e2e.run("xdotool", "mouseup", "1")
+            # Nothing was captured: the view keeps the picture it had, and the main window is
+            # back on the screen.
+            qh_e2e.wait_for(
+                lambda: same(crop(qh_e2e.screenshot(), *self.view_origin(), 100, 50),
+                             view_before),
+                interval=0.2, what="the view to show the picture it had")
+            self.assertIn(self.window, qh_e2e.visible_windows(self.program_copy.process.pid))
+
+    def test_every_capture_is_on_the_clipboard_as_png_and_bmp_in_the_screens_pixels(self):
+        self.start_program()
+        # Full screen: the picture under the main window, too, as the capture saw it.
+        self.full_screen_capture()
+        shot = qh_e2e.wait_for(lambda: clipboard_picture("image/png"),
+                               what="the full-screen picture on the clipboard")
+        self.assertEqual(shot.size, (1920, 1080))
+        self.assertTrue(same(crop(shot, 0, 0, 300, 200), self.corner.image()))
+        self.assertTrue(same(crop(shot, *self.hidden.rect), self.hidden.image()))
+        self.assertIn("image/png", clipboard_targets())
+        self.assertIn("image/bmp", clipboard_targets())
+        self.assertTrue(same(clipboard_picture("image/bmp"), shot))
+
+        # A region: exactly the inside of the frame.
+        qh_e2e.run("xdotool", "mousemove", "1000", "1000")
+        before = qh_e2e.settled_screenshot()
+        qh_e2e.run("xdotool", "key", "F12")
+        qh_e2e.wait_for(self.overlay_windows, what="the selection overlay")
+        qh_e2e.run("xdotool", "mousemove", "100", "100", "mousedown", "1")
+        qh_e2e.run("xdotool", "mousemove", "150", "130", "mousemove", "204", "154")
+        qh_e2e.run("xdotool", "mouseup", "1")
+        expected = crop(before, 102, 102, 100, 50)
+        qh_e2e.wait_for(lambda: (lambda p: p is not None and same(p, expected))(
+            clipboard_picture("image/png")), what="the region on the clipboard")
+        self.assertTrue(same(clipboard_picture("image/bmp"), expected))
+
+        # It stays pasteable while another program has the keyboard.
+        terminal = Terminal("paste-target", "40x10+1400+700")
+        self.helpers.append(terminal)
+        qh_e2e.run("xdotool", "windowactivate", "--sync", str(terminal.window))
+        self.assertTrue(same(clipboard_picture("image/png"), expected))
 
     def test_window_capture_from_the_menu_takes_the_main_window_itself(self):
         self.start_program()

@@ -93,7 +93,7 @@ class SavingTest(E2ETestCase):
         bmp_size = 54 + (width * 3 + 3) // 4 * 4 * height
         path = wait_for_file(pictures, ".bmp", size=bmp_size)
         name = os.path.basename(path)
-        self.assertRegex(name, r"^\d{4}年\d{1,2}月\d{1,2}日\d{1,2}时\d{1,2}分\d{1,2}秒\.bmp$")
+        self.assertRegex(name, r"^\d{4}年\d{2}月\d{2}日\d{2}时\d{2}分\d{2}秒\.bmp$")
         with Image.open(path) as saved:
             self.assertEqual(saved.format, "BMP")
             assert_same_pixels(self, saved.convert("RGB"), screen)

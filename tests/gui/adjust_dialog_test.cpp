@@ -2,6 +2,7 @@
 // on the after preview only, and 确 定 applying the page on view to the canvas as one edit.
 #include "imageproc/adjust_dialog.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -327,6 +328,33 @@ TEST_F(AdjustDialogTest, AOnePixelThickPreviewStillWorks) {
     dialog.OnAdjustOkClick();
     EXPECT_EQ(shown(*editor),
               adjusted(original, [](auto s) { pixels::adjustSaturation(s, -100); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdjustDialogTest, EachPagesGroupEndsTwoPixelsAboveTheButtons) {
+    auto editor = openEditor(picture);
+    for (int page = 0; page < imageproc::kAdjustPageCount; ++page) {
+        AdjustDialog dialog(*editor, page);
+        dialog.show();
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("选择夹1"));
+        ASSERT_NE(tabs, nullptr);
+        QWidget* shown_page = tabs->currentWidget();
+        ASSERT_NE(shown_page, nullptr);
+        const QList<QGroupBox*> groups =
+            shown_page->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(groups.size(), 1) << page;
+        // The group's last row of pixels, in the dialog's coordinates.
+        const int group_bottom =
+            groups[0]->mapTo(&dialog, QPoint(0, groups[0]->height() - 1)).y();
+        for (const char* button : {"按钮1", "按钮2"}) {
+            auto* pressed = dialog.findChild<QPushButton*>(QString::fromUtf8(button));
+            ASSERT_NE(pressed, nullptr);
+            EXPECT_EQ(pressed->y() - group_bottom - 1, 2) << "page " << page << " " << button;
+        }
+    }
 }
 
 }  // namespace

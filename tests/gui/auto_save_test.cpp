@@ -24,9 +24,9 @@ namespace {
 using testing_support::bytesOf;
 using testing_support::readFile;
 
-// The capture time as the file name shows it, e.g. "2026年12月12日17时52分21秒".
+// The capture time as the file name shows it, e.g. "2026年01月02日07时05分21秒".
 const QRegularExpression kTimeName(QStringLiteral(
-    "^\\d{4}年\\d{1,2}月\\d{1,2}日\\d{1,2}时\\d{1,2}分\\d{1,2}秒(-\\d+)?\\.(bmp|jpg)$"));
+    "^\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒(-\\d+)?\\.(bmp|jpg)$"));
 
 class AutoSaveTest : public ::testing::Test {
   protected:
@@ -140,11 +140,11 @@ TEST_F(AutoSaveTest, TheNameIsTheLocalTimeOfTheCapture) {
         const QTime t = local.time();
         expected << QStringLiteral("%1年%2月%3日%4时%5分%6秒.bmp")
                         .arg(d.year())
-                        .arg(d.month())
-                        .arg(d.day())
-                        .arg(t.hour())
-                        .arg(t.minute())
-                        .arg(t.second());
+                        .arg(d.month(), 2, 10, QLatin1Char('0'))
+                        .arg(d.day(), 2, 10, QLatin1Char('0'))
+                        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+                        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                        .arg(t.second(), 2, 10, QLatin1Char('0'));
     }
     const QStringList files = filesIn(other_folder);
     ASSERT_EQ(files.size(), 1);

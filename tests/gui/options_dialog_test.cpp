@@ -237,6 +237,9 @@ TEST_F(OptionsDialogTest, ASaveThatCannotBeWrittenSaysSo) {
     click(dialog, "按钮2");
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("选项没有保存")));
+    // The reason in Chinese: the folder is not there.
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("（文件或文件夹不存在）")))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -254,6 +257,9 @@ TEST_F(OptionsDialogTest, AFullDiskOrAPipeKeepsConfigIniAsItWasAndSaysWhy) {
     EXPECT_EQ(configText(), settings);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("选项没有保存")));
+    // (The stand-in for a full disk makes writes fail with EFBIG.)
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("（文件太大）")))
+        << dialogs.messages[0].text.toStdString();
 
     // A named pipe is no settings file: the dialog opens at once in the manual state, and
     // saving says why it cannot write instead of replacing the pipe.

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include "capture/picture_formats.h"
 #include "imageproc/image_editor_window.h"
 #include "platform/dialogs.h"
+#include "program/application_setup.h"
 
 // Failures print a name as its text.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -29,6 +32,17 @@ void PrintTo(const QString& text, std::ostream* os) {
 }
 
 namespace {
+
+// The file dialogs speak Chinese whatever the language of the session: these tests run in the
+// plain C locale that many systems (and containers) have, set before the application starts.
+const bool kInPlainLocale = [] {
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_TIME");
+    qunsetenv("LC_NUMERIC");
+    qunsetenv("LANGUAGE");
+    return true;
+}();
 
 constexpr int kLimitMs = 10'000;  // against a dialog nobody closes
 
@@ -222,6 +236,68 @@ TEST_F(QtFileDialogTest, ATypedNameGetsAPlainDefaultExtensionOrForAPatternTheFil
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(*chosen, folder.filePath(c.expected_name));
     }
+}
+
+TEST_F(QtFileDialogTest, SizesAndDatesAreChineseAndEveryColumnShowsItsTextInFull) {
+    ASSERT_TRUE(kInPlainLocale);
+    ASSERT_NE(QLocale::system().language(), QLocale::Chinese);
+    ASSERT_TRUE(program::installQtChineseTexts());  // as the program does at its start
+    const QDateTime modified(QDate(2026, 12, 13), QTime(3, 16, 22));
+    {
+        QFile file(folder.filePath(QStringLiteral("a.bmp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(70, 'x'));
+        ASSERT_TRUE(file.flush());  // before the time is set, or the write sets it anew
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QString size_text;
+    QString date_text;
+    QSize dialog_size;
+    bool columns_fit = false;
+    WhenShown driver([&](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setViewMode(QFileDialog::Detail);
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        const auto row_of_a = [details]() -> int {
+            const QAbstractItemModel* list = details->model();
+            for (int row = 0; row < list->rowCount(details->rootIndex()); ++row)
+                if (list->index(row, 0, details->rootIndex()).data() == QStringLiteral("a.bmp"))
+                    return row;
+            return -1;
+        };
+        // The folder is read on a thread of Qt's; the columns are fitted once it is.
+        columns_fit = QTest::qWaitFor(
+            [&] {
+                if (row_of_a() < 0) return false;
+                for (int column = 1; column < 4; ++column)
+                    if (details->header()->sectionSize(column) <
+                        static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column))
+                        return false;
+                return true;
+            },
+            5'000);
+        const int row = row_of_a();
+        ASSERT_GE(row, 0);
+        size_text = details->model()->index(row, 1, details->rootIndex()).data().toString();
+        date_text = details->model()->index(row, 3, details->rootIndex()).data().toString();
+        dialog_size = dialog->size();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    (void)platform::dialogs().fileDialog(
+        request(platform::FileDialogRequest::Kind::Open, imageproc::kOpenDialogFilter));
+    ASSERT_TRUE(driver.driven());
+    ASSERT_FALSE(driver.gaveUp());
+
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    EXPECT_EQ(date_text, chinese.toString(modified, QLocale::ShortFormat));
+    EXPECT_NE(date_text, QLocale::c().toString(modified, QLocale::ShortFormat));
+    EXPECT_EQ(size_text, chinese.formattedDataSize(70));
+    EXPECT_FALSE(size_text.contains(QStringLiteral("bytes"))) << size_text.toStdString();
+    // Larger than Qt's own 600 x 408, at which the columns were cut.
+    EXPECT_GT(dialog_size.width(), 600);
+    EXPECT_TRUE(columns_fit);
 }
 
 }  // namespace

@@ -6,10 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 
 #include "shell/main_toolbar.h"
@@ -291,7 +289,7 @@ TEST_F(RecorderControlTest, ARecordingThatCannotTakeItsNameIsKeptAndTheUserToldW
         testing_support::readWholeFile(recordingPath("taken(1).exe"))));
 }
 
-TEST_F(RecorderControlTest, PlayingARecordingStartsTheChosenFileAsAProgram) {
+TEST_F(RecorderControlTest, PlayingARecordingChoosesInTheRecordingsFolder) {
     // The menu item makes the folder again; the toolbar's button only points the dialog at it.
     QDir(recordingsFolder()).removeRecursively();
     dialogs.file_answers.push_back(std::nullopt);
@@ -311,21 +309,8 @@ TEST_F(RecorderControlTest, PlayingARecordingStartsTheChosenFileAsAProgram) {
     }
     EXPECT_TRUE(dialogs.messages.empty());
 
-    // A program chosen in the dialog runs on its own (here one that leaves a mark).
-    const QString marker = folder.filePath(QStringLiteral("played"));
-    const QString program = recordingPath("plays.exe");
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    dialogs.file_answers.push_back(program);
-    window.operations().PlayRecording();
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(marker) && waited.elapsed() < 30'000) QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(marker));
-    EXPECT_TRUE(dialogs.messages.empty());
+    // A chosen file, whatever it holds, goes to the carried player: end to end in
+    // test_player, where a script chosen here never runs.
 
     // One that cannot be started is explained.
     dialogs.file_answers.push_back(recordingPath("gone.exe"));

@@ -17,6 +17,7 @@
 
 #include "capture/image_view.h"
 #include "platform/native_library.h"
+#include "recording/recording_busy_note.h"
 #include "shell/main_window.h"
 #include "skinkit/skin_format.h"
 #include "support/fake_services.h"
@@ -279,6 +280,32 @@ TEST_F(SkinTest, TheStartUpSkinDressesTheWindowsAndLeavesThePictureViewBlack) {
     const QImage canvas = window.imageView()->mainCanvas()->grab().toImage();
     EXPECT_EQ(canvas.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(canvas.pixelColor(1, 1), QColor(Qt::black));
+}
+
+TEST_F(SkinTest, TheBusyNoteStaysWhiteOnBlackUnderTheSkin) {
+    testing_support::FakeServices services;
+    shell::MainWindow window;  // dresses the application with the start-up skin
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+
+    recording::RecordingBusyNote note;
+    const QImage shown = note.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::black));
+    // The text's pixels: white where a stroke is solid, greys where it is smoothed, and no
+    // colour of the skin anywhere.
+    const QRect text_area = note.label()->geometry();
+    int brightest = 0;
+    int text_pixels = 0;
+    for (int y = text_area.top(); y <= text_area.bottom(); ++y)
+        for (int x = text_area.left(); x <= text_area.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            if (c == QColor(Qt::black)) continue;
+            ++text_pixels;
+            ASSERT_TRUE(c.red() == c.green() && c.green() == c.blue())
+                << x << "," << y << " " << c.name().toStdString();
+            brightest = std::max(brightest, c.red());
+        }
+    EXPECT_GT(text_pixels, 50);
+    EXPECT_EQ(brightest, 255);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,8 +46,7 @@ inline DecodedPicture decodeWithGraphicsMagick(const QString& path) {
 }
 
 inline DecodedPicture decodeIndependently(const QString& path) {
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                           QStringLiteral("/../tools/decode_picture.py");
+    const QString script = QStringLiteral(QH_TEST_TOOLS_DIR "/decode_picture.py");
     QTemporaryDir dir;
     const QString out_path = dir.filePath(QStringLiteral("decoded.ppm"));
     const QByteArray report =

@@ -40,4 +40,14 @@ TEST(DateTimeText, NumbersWithoutLeadingZeros) {
               QStringLiteral("2026年1月2日3时4分59秒"));
 }
 
+TEST(DateTimeText, FileNamesHaveTwoDigitsSoTheySortByTime) {
+    EXPECT_EQ(platform::fileNameTimeText(QDateTime({2026, 1, 2}, {3, 4, 5})),
+              QStringLiteral("2026年01月02日03时04分05秒"));
+    EXPECT_EQ(platform::fileNameTimeText(QDateTime({2025, 12, 9}, {23, 59, 59})),
+              QStringLiteral("2025年12月09日23时59分59秒"));
+    // A name from later in the day sorts after one from earlier.
+    EXPECT_LT(platform::fileNameTimeText(QDateTime({2026, 3, 1}, {9, 5, 0})),
+              platform::fileNameTimeText(QDateTime({2026, 3, 1}, {10, 0, 0})));
+}
+
 }  // namespace
