@@ -17,6 +17,10 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
 const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
+// The same for every session (the one before is closed first): KDE names the shortcuts' group
+// in its settings after it, so the user finds the program's keys under one name.
+const QString kSessionToken = QStringLiteral("qinghe");
+
 // The portal may show the user a dialog about the shortcuts; this long at most.
 constexpr int kAnswerTimeout_ms = 120000;
 
@@ -156,7 +160,7 @@ void PortalHotKeys::rebind() {
     }
     const QString token = newToken();
     const QVariantMap options = {{QStringLiteral("handle_token"), token},
-                                 {QStringLiteral("session_handle_token"), newToken()},
+                                 {QStringLiteral("session_handle_token"), kSessionToken},
                                  {QStringLiteral("shortcuts"), QVariant::fromValue(requested_)}};
     state_ = State::Creating;
     callRequest(QStringLiteral("CreateSession"), {options}, token);

@@ -242,7 +242,7 @@ TEST_F(PortalHotKeysTest, TheKeysGoToCreateSessionAndBindShortcutsAndActivatedPr
     EXPECT_EQ(pressed, (std::vector<int>{chosen, f10}));
 }
 
-TEST_F(PortalHotKeysTest, AChangedSetOfKeysIsANewSessionAndTheOldOneIsClosed) {
+TEST_F(PortalHotKeysTest, AChangedSetOfKeysIsANewSessionAndTheOldOneIsClosedFirst) {
     const int f10 = keys->registerHotKey(kWindow, 0, platform::kVkF10);
     const int f5 = keys->registerHotKey(kWindow, 0, platform::kVkF5);
     ASSERT_TRUE(settle());
@@ -251,13 +251,16 @@ TEST_F(PortalHotKeysTest, AChangedSetOfKeysIsANewSessionAndTheOldOneIsClosed) {
     ASSERT_TRUE(keys->unregisterHotKey(kWindow, f5));
     ASSERT_TRUE(settle());
     ASSERT_EQ(portal->calls.size(), 4u);
+    EXPECT_EQ(portal->calls[2].method, "CreateSession");
     EXPECT_EQ(idsOf(portal->calls[2].shortcuts), QStringList{"qinghe-f10=F10"});
+    EXPECT_EQ(idsOf(portal->calls[3].shortcuts), QStringList{"qinghe-f10=F10"});
+    // The sessions share their token, so that the desktop keeps the keys under one name; the
+    // old one was closed before the new one was asked for.
     const QString second = portal->calls[3].session;
-    EXPECT_NE(second, first);
     EXPECT_EQ(portal->closed_sessions, QStringList{first});
+    EXPECT_TRUE(second.endsWith(QStringLiteral("/qinghe"))) << second.toStdString();
 
-    // A press in the old session, or of the key given back, does nothing.
-    portal->activate(first, QStringLiteral("qinghe-f10"));
+    // The key given back does nothing; the one kept still works.
     portal->activate(second, QStringLiteral("qinghe-f5"));
     portal->activate(second, QStringLiteral("qinghe-f10"));
     waitForPresses(1);
