@@ -109,6 +109,7 @@ def stop(process):
 
 folder = tempfile.mkdtemp(prefix="qinghe-bench-")
 shutil.copy2(os.path.join(bin_dir, "qinghe"), folder)
+shutil.copy2(os.path.join(bin_dir, "portable"), folder)  # keeps its files beside it
 try:
     baseline, window = start([os.path.join(bin_dir, "qh-minimal-window")], folder, "qh-minimal-window")
     minimise(window)

@@ -83,6 +83,7 @@ def main():
     out = os.path.join(folder, "out")
     os.mkdir(out)
     shutil.copy2(os.path.join(bin_dir, "qinghe"), folder)
+    shutil.copy2(os.path.join(bin_dir, "portable"), folder)  # keeps its files beside it
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     program = subprocess.Popen([os.path.join(folder, "qinghe")], cwd=folder, env=env,

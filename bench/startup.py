@@ -38,6 +38,7 @@ def time_start(cmd, cwd, name):
 
 folder = tempfile.mkdtemp(prefix="qinghe-bench-")
 shutil.copy2(os.path.join(bin_dir, "qinghe"), folder)
+shutil.copy2(os.path.join(bin_dir, "portable"), folder)  # keeps its files beside it
 program, baseline = [], []
 try:
     for _ in range(rounds):

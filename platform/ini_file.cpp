@@ -28,6 +28,9 @@ int loadIniText(const QString& path, std::string& text) {
     struct stat st {};
     if (fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return kIniNotARegularFile;
+    // Settings that somebody else put there are not the user's: another user's config.ini in a
+    // folder that both can write would otherwise choose where the user's captures go.
+    if (st.st_uid != getuid()) return kIniNotOurs;
     if (st.st_size > kMaxIniFileBytes) return kIniFileTooLarge;
     // The size may change while reading; never take in more than the limit.
     char buffer[16384];
@@ -74,6 +77,8 @@ QString iniWriteErrorText(int error) {
             return QStringLiteral("文件太大");
         case kIniValueNotOneLine:
             return QStringLiteral("要写入的值含有换行");
+        case kIniNotOurs:
+            return QStringLiteral("它属于其他用户");
         default:
             return systemErrorText(error);
     }

@@ -1,9 +1,9 @@
 // One key of an ini file at a time, the way the program keeps its settings (the rules of the
 // text: ini_text.h). Only a regular file of a sane size is read, without ever waiting on it:
-// anything else at the name (a pipe, a device, a folder) counts as no settings, and a write
-// refuses to replace it. A write changes only the line of its key and replaces the file as a
-// whole (written beside itself, checked to the end, then renamed), so a failed write leaves
-// the old file intact.
+// anything else at the name (a pipe, a device, a folder), and a file of another user, counts as
+// no settings, and a write refuses to replace it. A write changes only the line of its key and
+// replaces the file as a whole (written beside itself, checked to the end, then renamed), so a
+// failed write leaves the old file intact.
 #pragma once
 
 #include <QString>
@@ -22,6 +22,7 @@ QString readIniKey(const QString& path, const QString& section, const QString& k
 inline constexpr int kIniNotARegularFile = -1;
 inline constexpr int kIniFileTooLarge = -2;
 inline constexpr int kIniValueNotOneLine = -3;
+inline constexpr int kIniNotOurs = -4;
 
 // Sets key in section, creating the file, the section and the key as needed. Returns 0 when
 // written, else why not (an errno value or one of the codes above).

@@ -21,6 +21,10 @@ void setRunDirectoryForTests(const QString& folder) {
     g_run_directory_for_tests = folder;
 }
 
+bool runDirectoryIsSetForTests() {
+    return !g_run_directory_for_tests.isEmpty();
+}
+
 QString runDirectory() {
     QString dir = g_run_directory_for_tests.isEmpty() ? QCoreApplication::applicationDirPath()
                                                       : g_run_directory_for_tests;

@@ -12,6 +12,8 @@ QString runDirectory();
 // Tests that run in parallel give each process a folder of its own; an empty text goes back to
 // the program's folder.
 void setRunDirectoryForTests(const QString& folder);
+// Whether a test has set the program's folder.
+bool runDirectoryIsSetForTests();
 
 // A private temporary folder of this user (mode 0700, owned by us, never a link), with a
 // trailing "/". Created on first use; empty when no such folder can be had. The answer is only

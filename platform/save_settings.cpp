@@ -1,16 +1,18 @@
 #include "platform/save_settings.h"
 
+#include <QDir>
+
 #include "platform/ini_file.h"
-#include "platform/paths.h"
+#include "platform/program_home.h"
 
 namespace platform::save_settings {
 
 QString configFilePath() {
-    return runDirectory() + QLatin1Char('/') + kFileName;
+    return programHome().settings_folder + QLatin1Char('/') + kFileName;
 }
 
 QString picturesFolder() {
-    return runDirectory() + QLatin1Char('/') + kPicturesFolderName;
+    return programHome().pictures_parent + QLatin1Char('/') + kPicturesFolderName;
 }
 
 QString picturesFolderText() {
@@ -22,6 +24,9 @@ QString readKey(const QString& key) {
 }
 
 int writeKey(const QString& key, const QString& value) {
+    // The installed home's settings folder appears with the first save, as config.ini does.
+    const ProgramHome home = programHome();
+    if (home.kind == HomeKind::Installed) QDir().mkpath(home.settings_folder);
     return writeIniKey(configFilePath(), kSection, key, value);
 }
 

@@ -1,5 +1,5 @@
-// The save settings: section "Save" of config.ini beside the program, written by the options
-// dialog and read by the automatic save after every capture.
+// The save settings: section "Save" of config.ini in the program's home (program_home.h), written
+// by the options dialog and read by the automatic save after every capture.
 //   Method  "auto" = automatic saving; anything else (empty, missing) = manual saving
 //   Path    the folder of automatic saving; empty = the pictures folder
 //   Mode    "bmp" = BMP files; anything else = JPEG files
@@ -20,14 +20,15 @@ inline const QString kAutomaticMethod = QStringLiteral("auto");
 inline const QString kBmpMode = QStringLiteral("bmp");
 inline const QString kJpegMode = QStringLiteral("jpg");
 
-// The folder for pictures beside the program, "截屏文件".
+// The folder for pictures in the home's pictures folder, "截屏文件".
 inline const QString kPicturesFolderName = QStringLiteral("截屏文件");
 
-// RunDirectory + "/config.ini".
+// The home's settings folder + "/config.ini".
 QString configFilePath();
-// RunDirectory + "/截屏文件", without a trailing separator (the save dialog's folder).
+// The home's pictures folder + "/截屏文件", without a trailing separator (the save dialog's
+// folder).
 QString picturesFolder();
-// RunDirectory + "/截屏文件/", with it (the default folder of automatic saving).
+// The same with a trailing "/", with it (the default folder of automatic saving).
 QString picturesFolderText();
 
 // One key of section "Save", read afresh from the file; empty when missing.

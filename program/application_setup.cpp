@@ -60,6 +60,9 @@ void prepareApplication(QApplication& app) {
     // Used for nothing the user sees: untitled message boxes get the product's name from the
     // dialog seam (a display name would be added to every window's title).
     QApplication::setApplicationName(QStringLiteral("qinghe"));
+    // The installed desktop entry's name: Wayland compositors take it as the app id and find the
+    // entry's icon by it; on X11 the entry finds the windows by their WM_CLASS, "qinghe".
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qinghe.QingHe"));
     installQtChineseTexts();
     // Every window without an icon of its own shows it, the main window between the blinks of
     // the recording indicator included.

@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
 #include "recording/embedded/embedded_player.h"
@@ -49,14 +50,13 @@ RecorderControl::RecorderControl(shell::MainWindow& main_window, QTimer& indicat
 }
 
 QString RecorderControl::recordingFolder() const {
-    return platform::runDirectory() + QLatin1Char('/') + shell::kRecordingsFolderName;
+    return platform::programHome().recordings_parent + QLatin1Char('/') +
+           shell::kRecordingsFolderName;
 }
 
 void RecorderControl::ensureRecordingFolder() {
-    const QString folder = recordingFolder();
-    if (platform::findDirectoryEntry(folder, platform::kAttributeDirectory) !=
-        shell::kRecordingsFolderName)
-        platform::createFolder(folder);
+    platform::ensureWorkingFolder(platform::programHome().recordings_parent,
+                                  shell::kRecordingsFolderName);
 }
 
 void RecorderControl::StartRecording() {

@@ -20,7 +20,7 @@ import sys
 
 from artwork.earth import make_earth
 from artwork.pixel_grid import grid_image
-from artwork.program_icon import draw_program_icon, icon_program_small
+from artwork.program_icon import draw_program_icon, icon_program_small, program_icon_svg
 from artwork.toolbar_icons import TOOLBAR, icon_recording
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -63,6 +63,24 @@ TOOLBAR_NAMES = [
 ]
 
 
+APP_ID = "org.qinghe.QingHe"
+DESKTOP_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def make_desktop_icons():
+    """The icons a desktop shows for the installed program (packaging/icons, hicolor layout):
+    the hand-drawn 16 x 16 one, the others reduced from the shapes, and the shapes as SVG."""
+    base = os.path.join(ROOT, "packaging", "icons")
+    for size in DESKTOP_ICON_SIZES:
+        folder = os.path.join(base, "%dx%d" % (size, size))
+        os.makedirs(folder, exist_ok=True)
+        picture = grid_image(icon_program_small(), 16, 16) if size == 16 else draw_program_icon(size)
+        picture.save(os.path.join(folder, APP_ID + ".png"))
+    os.makedirs(os.path.join(base, "scalable"), exist_ok=True)
+    with open(os.path.join(base, "scalable", APP_ID + ".svg"), "w", encoding="utf-8") as f:
+        f.write(program_icon_svg())
+
+
 def main():
     for sub in ("view", "toolbar", "icons"):
         os.makedirs(os.path.join(RES, sub), exist_ok=True)
@@ -72,6 +90,8 @@ def main():
     grid_image(icon_recording(), 16, 16).save(os.path.join(RES, "icons", "recording.png"))
     draw_program_icon().save(os.path.join(RES, "icons", "qinghe.png"))
     grid_image(icon_program_small(), 16, 16).save(os.path.join(RES, "icons", "qinghe-16.png"))
+
+    make_desktop_icons()
 
     if "--icons-only" not in sys.argv:
         make_earth(os.path.join(RES, "view", "earth.gif"))

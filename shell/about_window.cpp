@@ -56,7 +56,17 @@ QPixmap aboutNamePicture() {
     return picture;
 }
 
-QPixmap aboutUsageNote() {
+QString aboutHomeLine(platform::HomeKind kind) {
+    return kind == platform::HomeKind::Portable ? QStringLiteral("便携：设置和文件在程序旁")
+                                                : QStringLiteral("已安装：设置和文件在用户目录");
+}
+
+QString aboutHomeFolders(const platform::ProgramHome& home) {
+    return QStringLiteral("设置：%1/config.ini\n截屏文件：%2\n录象文件：%3")
+        .arg(home.settings_folder, home.pictures_parent, home.recordings_parent);
+}
+
+QPixmap aboutUsageNote(const QString& home_line) {
     QPixmap picture(209, 277);
     picture.fill(kPaleYellow);
     QPainter p(&picture);
@@ -68,6 +78,10 @@ QPixmap aboutUsageNote() {
         p.drawText(QPoint(8, y + 12), QString::fromUtf8(line));
         y += 18;
     }
+    // Below the usage, out of the way: which home is in use.
+    prepareInk(p, 11, false);
+    p.setPen(QColor(120, 120, 120));
+    p.drawText(QRect(0, 252, 209, 16), Qt::AlignCenter, home_line);
     return picture;
 }
 
@@ -94,7 +108,9 @@ AboutWindow::AboutWindow() {
     pal.setColor(QPalette::Window, kPaleYellow);
     note_box_->setPalette(pal);
     note_box_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    note_box_->setPixmap(aboutUsageNote());
+    const platform::ProgramHome home = platform::programHome();
+    note_box_->setPixmap(aboutUsageNote(aboutHomeLine(home.kind)));
+    note_box_->setToolTip(aboutHomeFolders(home));
     note_box_->installEventFilter(this);
 
     OnAboutWindowCreated();

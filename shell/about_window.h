@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "platform/program_home.h"
+
 class QLabel;
 
 namespace shell {
@@ -29,9 +31,14 @@ class AboutWindow : public QDialog {
     QLabel* note_box_;
 };
 
-// The two pictures, drawn from the program's own texts.
-QPixmap aboutNamePicture();  // 83 x 296
-QPixmap aboutUsageNote();    // 209 x 277
+// The two pictures, drawn from the program's own texts. The note ends with a small grey line
+// that says which home the program keeps its settings and files in.
+QPixmap aboutNamePicture();                        // 83 x 296
+QPixmap aboutUsageNote(const QString& home_line);  // 209 x 277
+
+// That line, and the folders themselves for the note's tool tip.
+QString aboutHomeLine(platform::HomeKind kind);
+QString aboutHomeFolders(const platform::ProgramHome& home);
 
 // Loads the About window modally, with no owner (menu 关于 and toolbar 关于).
 void OnMenuAbout();

@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/own_pictures.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
 #include "shell/main_window.h"
@@ -143,7 +144,8 @@ void MainWindow::ChooseAndPlayRecording() {
     request.owner = this;
     request.filter = QStringLiteral("录象文件(*.exe)|*.exe");
     request.default_extension = QStringLiteral("exe");
-    request.initial_folder = platform::runDirectory() + QLatin1Char('/') + kRecordingsFolderName;
+    request.initial_folder =
+        platform::programHome().recordings_parent + QLatin1Char('/') + kRecordingsFolderName;
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
     const bool started = operations_.OpenRecordingFile ? operations_.OpenRecordingFile(*chosen)

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/hot_key_settings.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/save_settings.h"
 #include "platform/services.h"
 #include "shell/skin.h"
@@ -64,7 +65,7 @@ void MainWindow::OnMainWindowCreated() {
     resize(width(), static_cast<int>(std::trunc(outer_height + kClientHeight_px - client_height)));
     layOutNow();
 
-    // 3. Working folders beside the program.
+    // 3. Working folders in the program's home.
     ensureWorkingFolders();
 
     // 4. No recording runs yet (the recorder keeps that state).
@@ -90,13 +91,10 @@ void MainWindow::layOutNow() {
 }
 
 void MainWindow::ensureWorkingFolders() {
-    const QString run_directory = platform::runDirectory();
-    for (const QString& name :
-         {kRecordingsFolderName, platform::save_settings::kPicturesFolderName}) {
-        const QString path = run_directory + QLatin1Char('/') + name;
-        if (platform::findDirectoryEntry(path, platform::kAttributeDirectory) != name)
-            platform::createFolder(path);
-    }
+    const platform::ProgramHome home = platform::programHome();
+    platform::ensureWorkingFolder(home.recordings_parent, kRecordingsFolderName);
+    platform::ensureWorkingFolder(home.pictures_parent,
+                                  platform::save_settings::kPicturesFolderName);
 }
 
 void MainWindow::registerHotKeys() {

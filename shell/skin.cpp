@@ -7,6 +7,7 @@
 
 #include "platform/native_library.h"
 #include "platform/paths.h"
+#include "platform/program_home.h"
 #include "platform/safe_write.h"
 #include "skinkit/embedded/embedded_skin_kit.h"
 
@@ -19,9 +20,18 @@ using AttachResFunction = int (*)(const unsigned char* bytes, int count, const c
                                   int, int);
 using SetAeroFunction = int (*)(int on);
 
+platform::ByteView g_kit_bytes_for_tests;
+
+// The kit is always the one the program carries, loaded from a sealed anonymous file: a file
+// under the library's name (written by an earlier start, cut or damaged by a crash during a
+// copy, or put there by somebody else) is never handed to the dynamic loader, which a damaged
+// library can crash before any window appears.
 template <typename Function>
 Function kitFunction(const char* name) {
-    return reinterpret_cast<Function>(platform::libraryFunction(skinLibraryPath(), name));
+    const platform::ByteView kit =
+        g_kit_bytes_for_tests.empty() ? skinLibraryBytes() : g_kit_bytes_for_tests;
+    return reinterpret_cast<Function>(
+        platform::embeddedLibraryFunction(kit, kSkinLibraryFileName.toUtf8().constData(), name));
 }
 
 }  // namespace
@@ -37,11 +47,17 @@ platform::ByteView skinLibraryBytes() {
     return skinkit::embeddedSkinKit();
 }
 
+void setSkinLibraryBytesForTests(platform::ByteView kit) {
+    g_kit_bytes_for_tests = kit;
+}
+
 QString skinLibraryPath() {
     return platform::runDirectory() + QLatin1Char('/') + kSkinLibraryFileName;
 }
 
 void EnsureSkinLibrary() {
+    // An installed program's folder is not the user's to write.
+    if (platform::programHome().kind != platform::HomeKind::Portable) return;
     // Anything of that name counts, also a broken link or a pipe: it is not ours to replace,
     // and it is never opened here.
     const QString path = skinLibraryPath();

@@ -4,6 +4,7 @@ window properties, files and pixels."""
 import ctypes
 import io
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -169,12 +170,18 @@ def grab_probe(key):
                           capture_output=True, timeout=10).returncode
 
 
+PORTABLE_MARKER = "portable"
+
+
 class ProgramCopy:
-    """A temporary copy of the program's folder, so each test starts from a clean place."""
+    """A temporary copy of the program's folder, so each test starts from a clean place. Like
+    the build folder it holds the "portable" marker, so the program keeps its settings and files
+    beside itself."""
 
     def __init__(self, prepare=None):
         self.folder = tempfile.mkdtemp(prefix="qinghe-e2e-")
         shutil.copy2(os.path.join(BIN_DIR, "qinghe"), self.folder)
+        shutil.copy2(os.path.join(BIN_DIR, PORTABLE_MARKER), self.folder)
         if prepare:
             prepare(self.folder)
         self.process = None
@@ -207,6 +214,54 @@ class ProgramCopy:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class UnprivilegedUser:
+    """An ordinary user account for tests that need one (created when missing; needs root),
+    with a fresh empty home folder and runtime folder of its own for each test."""
+
+    def __init__(self, name):
+        if os.geteuid() != 0:
+            raise AssertionError("run as root: the test needs an unprivileged user")
+        try:
+            pwd.getpwnam(name)
+        except KeyError:
+            subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", name],
+                           check=True)
+        self.name = name
+        self.account = pwd.getpwnam(name)
+        self.uid = self.account.pw_uid
+        self.home = tempfile.mkdtemp(prefix="qinghe-e2e-home-")
+        self.runtime = tempfile.mkdtemp(prefix="qinghe-e2e-runtime-")
+        for folder in (self.home, self.runtime):
+            os.chown(folder, self.uid, self.account.pw_gid)
+            os.chmod(folder, 0o700)
+
+    def in_home(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def start(self, *command, cwd=None):
+        """Starts command as the user, without root's groups, in an environment of its own."""
+        env = {"HOME": self.home, "USER": self.name, "LOGNAME": self.name, "PATH": "/usr/bin:/bin",
+               "DISPLAY": os.environ["DISPLAY"], "XDG_RUNTIME_DIR": self.runtime,
+               "LANG": "C.UTF-8"}
+        return subprocess.Popen(list(command), env=env, cwd=cwd or self.home, user=self.uid,
+                                group=self.account.pw_gid, extra_groups=[],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def remove_folders(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def window_of(process, title, timeout=20):
+    """The visible window of process whose _NET_WM_NAME is title."""
+    def found():
+        if process.poll() is not None:
+            raise AssertionError(f"the process ended early ({process.returncode}): "
+                                 + process.stdout.read().decode())
+        return next((w for w in visible_windows(process.pid) if window_title(w) == title), None)
+    return wait_for(found, timeout=timeout, what=f"the window {title!r}")
 
 
 PR_SET_CHILD_SUBREAPER = 36

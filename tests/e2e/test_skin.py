@@ -55,28 +55,34 @@ class SkinTest(E2ETestCase):
             self.assertEqual(f.read(), built.read())
         self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), 0o644)
         self.assertEqual(sorted(os.listdir(program.folder)),
-                         sorted(["qinghe", LIBRARY, "录象文件", "截屏文件"]))
+                         sorted(["qinghe", "portable", LIBRARY, "录象文件", "截屏文件"]))
 
         # Beside the 794-pixel toolbar the window itself shows: skin 34's window colour.
         window_colour = skin_palette(START_UP_SKIN)["Window"]
         self.assertEqual(shot.getpixel((left + 797, client_top + 20)), window_colour)
 
-    def test_a_file_of_that_name_is_kept_and_a_non_library_leaves_the_plain_look(self):
-        content = b"not a library\n"
+    def test_a_file_of_that_name_is_kept_as_it_lies_and_the_window_wears_the_skin_anyway(self):
+        # Text, and a copy of the kit of full length whose second half is zeroed, as a crash
+        # during a copy leaves it (loading that file crashed the dynamic loader at every start).
+        with open(BUILT_KIT, "rb") as built:
+            kit = built.read()
+        damaged = kit[:len(kit) // 2] + bytes(len(kit) - len(kit) // 2)
+        for what, content in (("text", b"not a library\n"), ("damaged copy", damaged)):
+            with self.subTest(what):
+                def prepare(folder):
+                    with open(os.path.join(folder, LIBRARY), "wb") as f:
+                        f.write(content)
+                    os.chmod(os.path.join(folder, LIBRARY), 0o600)
 
-        def prepare(folder):
-            with open(os.path.join(folder, LIBRARY), "wb") as f:
-                f.write(content)
-            os.chmod(os.path.join(folder, LIBRARY), 0o600)
-
-        program = self.program(prepare)
-        shot, left, client_top = self.look(program)
-        with open(program.path(LIBRARY), "rb") as f:
-            self.assertEqual(f.read(), content)
-        self.assertEqual(stat.S_IMODE(os.stat(program.path(LIBRARY)).st_mode), 0o600)
-        self.assertIsNone(program.process.poll())
-        plain = shot.getpixel((left + 797, client_top + 20))
-        self.assertNotEqual(plain, skin_palette(START_UP_SKIN)["Window"])
+                program = self.program(prepare)
+                shot, left, client_top = self.look(program)
+                with open(program.path(LIBRARY), "rb") as f:
+                    self.assertEqual(f.read(), content)
+                self.assertEqual(stat.S_IMODE(os.stat(program.path(LIBRARY)).st_mode), 0o600)
+                self.assertIsNone(program.process.poll())
+                self.assertEqual(shot.getpixel((left + 797, client_top + 20)),
+                                 skin_palette(START_UP_SKIN)["Window"])
+                program.close()
 
 
 if __name__ == "__main__":

@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <algorithm>
 #include <climits>
 
 #include "capture/image_view.h"
 #include "platform/native_library.h"
+#include "platform/program_home.h"
 #include "recording/recording_busy_note.h"
 #include "shell/main_window.h"
 #include "skinkit/skin_format.h"
@@ -104,37 +106,60 @@ TEST_F(SkinTest, EachLibraryFileIsLoadedOnceAndKeepsItsOwnFunctions) {
     EXPECT_EQ(platform::libraryFunction(fake_path, "NoSuchFunction"), nullptr);
 }
 
-TEST_F(SkinTest, AFileOfThatNameIsKeptAsItIsAndNoLibraryInItIsQuietlyNotLoaded) {
-    const QByteArray elf_head = carriedLibrary().left(64);
+// The kit that dresses the windows is always the carried one, loaded from memory: whatever lies
+// under the library's name is left as it lies and never handed to the dynamic loader. A copy
+// of full length whose second half is zeroed (a crash during a copy) used to crash the loader
+// at every start.
+TEST_F(SkinTest, AFileOfThatNameIsKeptAsItLiesNeverLoadedAndTheWindowsAreDressedAnyway) {
+    const QByteArray carried = carriedLibrary();
+    QByteArray zeroed_second_half = carried;
+    std::fill(zeroed_second_half.begin() + carried.size() / 2, zeroed_second_half.end(), '\0');
+    const QByteArray fake_kit = readFile(QStringLiteral(QH_FAKE_SKIN_KIT_PATH));
+    ASSERT_FALSE(fake_kit.isEmpty());
     const struct {
         const char* what;
         QByteArray content;
+        mode_t mode;
     } cases[] = {
-        {"empty", QByteArray()},
-        {"text", QByteArray("not a library\n")},
-        {"ELF header alone", elf_head},
-        {"half the library", carriedLibrary().left(carriedLibrary().size() / 2)},
-        {"noise", QByteArray(300000, '\xa5')},
+        {"empty", QByteArray(), 0600},
+        {"text", QByteArray("not a library\n"), 0600},
+        {"ELF header alone", carried.left(64), 0600},
+        {"half the library", carried.left(carried.size() / 2), 0600},
+        {"full length, second half zeroed", zeroed_second_half, 0644},
+        {"noise", QByteArray(300000, '\xa5'), 0600},
+        {"another kit, ours alone", fake_kit, 0644},
+        {"another kit, writable by everybody", fake_kit, 0646},
     };
     for (const auto& c : cases) {
         testing_support::ProgramFolder folder;
         const QString path = folder.filePath(shell::kSkinLibraryFileName);
         ASSERT_TRUE(writeFile(path, c.content)) << c.what;
-        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0600), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), c.mode), 0);
         const QDateTime written = QFileInfo(path).lastModified();
+        qApp->setStyleSheet(QString());
+        qApp->setProperty("fakeKit.attachCalls", QVariant());
 
         shell::AttachSkin(shell::kStartUpSkinNumber);
         shell::EnableSkinAero();
 
         EXPECT_EQ(readFile(path), c.content) << c.what;
         EXPECT_EQ(QFileInfo(path).lastModified(), written) << c.what;
-        EXPECT_EQ(modeOf(path), 0600u) << c.what;
-        EXPECT_TRUE(qApp->styleSheet().isEmpty()) << c.what;
+        EXPECT_EQ(modeOf(path), c.mode) << c.what;
+        EXPECT_FALSE(qApp->property("fakeKit.attachCalls").isValid()) << c.what;
+        EXPECT_FALSE(qApp->styleSheet().isEmpty()) << c.what;
     }
 }
 
+// The bytes of the recording stand-in, for as long as the program runs.
+platform::ByteView fakeKitBytes() {
+    static const QByteArray bytes = readFile(QStringLiteral(QH_FAKE_SKIN_KIT_PATH));
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
 TEST_F(SkinTest, TheKitGetsACopyOfTheChosenSkinOrNoSkinAtAll) {
-    placeFakeKit(0644);
+    ASSERT_FALSE(fakeKitBytes().empty());
+    shell::setSkinLibraryBytesForTests(fakeKitBytes());
     const struct {
         int number;
         bool skin_expected;
@@ -160,45 +185,12 @@ TEST_F(SkinTest, TheKitGetsACopyOfTheChosenSkinOrNoSkinAtAll) {
     shell::EnableSkinAero();
     EXPECT_EQ(qApp->property("fakeKit.aeroCalls").toInt(), 1);
     EXPECT_EQ(qApp->property("fakeKit.aero").toInt(), 1);
-    // The stand-in was used as found: nothing rewrote it.
-    EXPECT_EQ(readFile(libraryPath()), readFile(QStringLiteral(QH_FAKE_SKIN_KIT_PATH)));
-}
-
-TEST_F(SkinTest, ALibraryThatSomebodyElseCouldChangeIsNotLoaded) {
-    const struct {
-        const char* what;
-        mode_t mode;
-        bool loaded;
-    } cases[] = {
-        {"ours alone", 0644, true},
-        {"writable by the group", 0664, false},
-        {"writable by everybody", 0646, false},
-    };
-    for (const auto& c : cases) {
-        testing_support::ProgramFolder folder;
-        const QString path = folder.filePath(shell::kSkinLibraryFileName);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QH_FAKE_SKIN_KIT_PATH), path));
-        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), c.mode), 0);
-        qApp->setProperty("fakeKit.attachCalls", QVariant());
-        shell::AttachSkin(shell::kStartUpSkinNumber);
-        EXPECT_EQ(qApp->property("fakeKit.attachCalls").isValid(), c.loaded) << c.what;
-    }
-    // Another user's file; only root can give a file away to show this.
-    if (geteuid() == 0) {
-        testing_support::ProgramFolder folder;
-        const QString path = folder.filePath(shell::kSkinLibraryFileName);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QH_FAKE_SKIN_KIT_PATH), path));
-        ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0644), 0);
-        ASSERT_EQ(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-        qApp->setProperty("fakeKit.attachCalls", QVariant());
-        shell::AttachSkin(shell::kStartUpSkinNumber);
-        EXPECT_FALSE(qApp->property("fakeKit.attachCalls").isValid());
-    }
+    shell::setSkinLibraryBytesForTests({});
 }
 
 TEST_F(SkinTest, ALinkOrAPipeUnderTheLibrarysNameIsNeitherFollowedNorWaitedOn) {
-    // A planted link to a library that would pass every check, and a named pipe, which
-    // would hold the start-up for ever if it were opened for reading.
+    // A planted link to a library, and a named pipe, which would hold the start-up for ever if
+    // it were opened for reading.
     QTemporaryDir elsewhere;
     const QString planted = elsewhere.filePath(QStringLiteral("kit.so"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QH_FAKE_SKIN_KIT_PATH), planted));
@@ -218,16 +210,32 @@ TEST_F(SkinTest, ALinkOrAPipeUnderTheLibrarysNameIsNeitherFollowedNorWaitedOn) {
         EXPECT_FALSE(qApp->property("fakeKit.attachCalls").isValid()) << what;
         EXPECT_TRUE(QFileInfo(path).isSymLink() == (QByteArray(what) == "link")) << what;
         EXPECT_FALSE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink()) << what;
+        EXPECT_FALSE(qApp->styleSheet().isEmpty()) << what;
     }
 }
 
-TEST_F(SkinTest, AFolderThatCannotBeWrittenLeavesTheWindowsUndressed) {
+// A program folder that cannot be written, and an installed program, whose folder is not the
+// user's: nothing is written there and the windows wear the skin all the same.
+TEST_F(SkinTest, WithoutAWritableProgramFolderTheWindowsAreDressedFromMemory) {
     testing_support::ProgramFolder folder;
     platform::setRunDirectoryForTests(folder.filePath(QStringLiteral("no such folder")));
     shell::AttachSkin(shell::kStartUpSkinNumber);
     shell::EnableSkinAero();
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(shell::skinLibraryPath()));
+
+    qApp->setStyleSheet(QString());
+    testing_support::ProgramFolder program_folder;
+    QTemporaryDir user;
+    const platform::ProgramHome installed{platform::HomeKind::Installed, user.path(), user.path(),
+                                          user.path()};
+    platform::setProgramHomeForTests(&installed);
+    shell::AttachSkin(shell::kStartUpSkinNumber);
+    shell::EnableSkinAero();
+    platform::setProgramHomeForTests(nullptr);
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(QDir(program_folder.path()).isEmpty());
+    EXPECT_TRUE(QDir(user.path()).isEmpty());
 }
 
 QColor pixel(QWidget* widget, QPoint at) {
@@ -259,8 +267,8 @@ TEST_F(SkinTest, TheStartUpSkinDressesTheWindowsAndLeavesThePictureViewBlack) {
     // The aero look: the toolbar is lit from above; without it the toolbar is one colour.
     EXPECT_NE(pixel(&reference, {150, 3}), pixel(&reference, {150, 36}));
     using SetAero = int (*)(int);
-    auto set_aero = reinterpret_cast<SetAero>(
-        platform::libraryFunction(shell::skinLibraryPath(), "SkinH_SetAero"));
+    auto set_aero = reinterpret_cast<SetAero>(platform::embeddedLibraryFunction(
+        shell::skinLibraryBytes(), "SkinH_EL.dll", "SkinH_SetAero"));
     ASSERT_NE(set_aero, nullptr);
     set_aero(0);
     EXPECT_EQ(pixel(&reference, {150, 3}), pixel(&reference, {150, 36}));
