@@ -89,6 +89,9 @@ void RecorderControl::StartRecording() {
     StopRecording();
     recorder_.finishWorker();
 
+    // The stop key is held from before the window goes, so that it works as soon as the user
+    // sees the recording begin.
+    main_window_.hotKeyBindings().setRecording(true);
     main_window_.showMinimized();
     platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
                                                        kMinimiseTimeout_ms);
@@ -96,6 +99,7 @@ void RecorderControl::StartRecording() {
     RecordingResult refused;
     if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
         indicator_timer_.stop();
+        main_window_.hotKeyBindings().setRecording(false);
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
                                  ? QStringLiteral("无法创建录象文件：\n%1").arg(fileText(refused))
@@ -104,7 +108,6 @@ void RecorderControl::StartRecording() {
         return;
     }
     recording_active_ = 1;
-    main_window_.hotKeyBindings().setRecording(true);
 }
 
 void RecorderControl::StopRecording() {
