@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "capture/clipboard_picture.h"
+#include "capture/device_pixels.h"
 #include "capture/image_view.h"
 #include "platform/services.h"
 
@@ -13,11 +14,16 @@ namespace capture {
 
 namespace {
 
-QRect overlayRect(const QSize& screen_size) {
-    // The primary screen in Qt's coordinates (at 0, 0 but on some multi-screen setups).
+// The overlay's place in Qt's logical coordinates: over the primary screen (at 0, 0 but on
+// some multi-screen setups), covering its device pixels at the screen's scale.
+QRect overlayRect(const QSize& screen_size_px) {
     QPoint origin;
-    if (QScreen* primary = QGuiApplication::primaryScreen()) origin = primary->geometry().topLeft();
-    return QRect(origin, screen_size);
+    qreal ratio = 1.0;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        origin = primary->geometry().topLeft();
+        ratio = primary->devicePixelRatio();
+    }
+    return QRect(origin, logicalSizeCovering(screen_size_px, ratio));
 }
 
 }  // namespace

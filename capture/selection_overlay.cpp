@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "capture/device_pixels.h"
 #include "capture/selection_geometry.h"
 
 namespace capture {
@@ -25,11 +26,18 @@ void SelectionPanel::setFrame(const QRect& frame) {
     if (frame == frame_) return;
     const QRegion changed = frameRegion(frame_) + frameRegion(frame);
     frame_ = frame;
-    update(changed);
+    const qreal ratio = devicePixelRatioF();
+    QRegion logical;
+    for (const QRect& r : changed) logical += toLogicalPixels(r, ratio);
+    update(logical);
+}
+
+QSize SelectionPanel::deviceSize() const {
+    return picture_.isNull() ? toDevicePixels(rect(), devicePixelRatioF()).size() : picture_.size();
 }
 
 QImage SelectionPanel::shownPicture() const {
-    QImage shown(size(), QImage::Format_RGB32);
+    QImage shown(deviceSize(), QImage::Format_RGB32);
     shown.fill(Qt::black);
     QPainter p(&shown);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -40,8 +48,13 @@ QImage SelectionPanel::shownPicture() const {
 
 void SelectionPanel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    // Painted in device pixels: one pixel of the frozen picture on each pixel of the screen,
+    // crisp at any scale, and the frame exactly on the pixels the picture leaves out.
+    const qreal ratio = devicePixelRatioF();
+    p.scale(1 / ratio, 1 / ratio);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    const QRegion& dirty = event->region();
+    QRegion dirty;
+    for (const QRect& r : event->region()) dirty += toDevicePixels(r, ratio);
     const QRegion outside = dirty - QRegion(picture_.rect());
     for (const QRect& r : dirty) p.drawImage(r.topLeft(), picture_, r);
     for (const QRect& r : outside) p.fillRect(r, Qt::black);
@@ -49,19 +62,36 @@ void SelectionPanel::paintEvent(QPaintEvent* event) {
         p.fillRect(strip, kFrameColor);
 }
 
+void SelectionPanel::followPointerOf(platform::WindowHandle window) {
+    pointer_events_ = platform::watchPointerEvents(window);
+}
+
+QPoint SelectionPanel::devicePosition(const QMouseEvent* event,
+                                      platform::PointerEventKind kind) const {
+    const qreal ratio = devicePixelRatioF();
+    // At a fractional scale Qt hands on positions rounded to whole logical pixels, which
+    // cannot tell neighbouring device pixels apart; the window system's own event can.
+    if (pointer_events_) {
+        if (const std::optional<QPoint> exact =
+                pointer_events_->claim(kind, event->position(), ratio))
+            return *exact;
+    }
+    return toDevicePixels(event->position(), ratio);
+}
+
 void SelectionPanel::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(event, platform::PointerEventKind::Press);
     if (event->button() == Qt::LeftButton)
         emit leftButtonDown(at.x(), at.y(), static_cast<int>(event->modifiers()));
 }
 
 void SelectionPanel::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(event, platform::PointerEventKind::Move);
     emit mouseMoved(at.x(), at.y(), static_cast<int>(event->modifiers()));
 }
 
 void SelectionPanel::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = devicePosition(event, platform::PointerEventKind::Release);
     if (event->button() == Qt::LeftButton)
         emit leftButtonUp(at.x(), at.y(), static_cast<int>(event->modifiers()));
     else if (event->button() == Qt::RightButton)
@@ -87,6 +117,8 @@ SelectionOverlay::SelectionOverlay(const QRect& screen_rect, QWidget* owner)
     connect(panel_, &SelectionPanel::leftButtonUp, this, &SelectionOverlay::OnOverlayLeftButtonUp);
     connect(panel_, &SelectionPanel::rightButtonUp, this,
             &SelectionOverlay::OnOverlayRightButtonUp);
+    // From the window's first event on, the press included.
+    panel_->followPointerOf(static_cast<platform::WindowHandle>(winId()));
     OnOverlayCreated();
 }
 

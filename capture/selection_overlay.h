@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <memory>
+
+#include "platform/pointer_events.h"
 
 namespace capture {
 
@@ -23,7 +26,8 @@ inline const QColor kFrameColor{128, 128, 128};
 
 // 画板1: shows its background picture and the frame. It keeps no picture of its own beyond
 // the background: the frame is painted over it on demand, so moving the frame repaints only
-// the strips it leaves and the strips it enters.
+// the strips it leaves and the strips it enters. The panel's pixels are the screen's device
+// pixels: the picture, the frame and the positions its mouse signals carry, at any scale.
 class SelectionPanel : public QWidget {
     Q_OBJECT
   public:
@@ -36,6 +40,10 @@ class SelectionPanel : public QWidget {
     QRect frame() const { return frame_; }
     // What the panel shows: the background picture with the frame on it.
     QImage shownPicture() const;
+    // The panel's size in device pixels.
+    QSize deviceSize() const;
+    // Takes the device positions of pointer events from the window system where it can.
+    void followPointerOf(platform::WindowHandle window);
 
   signals:
     void leftButtonDown(int x, int y, int keys);
@@ -50,14 +58,18 @@ class SelectionPanel : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    QPoint devicePosition(const QMouseEvent* event, platform::PointerEventKind kind) const;
+
     QImage picture_;
     QRect frame_;
+    std::unique_ptr<platform::PointerEvents> pointer_events_;
 };
 
 class SelectionOverlay : public QWidget {
     Q_OBJECT
   public:
-    // Created hidden over the screen rectangle (in Qt's coordinates); OnOverlayCreated runs.
+    // Created hidden over the screen rectangle (in Qt's logical coordinates); OnOverlayCreated
+    // runs.
     SelectionOverlay(const QRect& screen_rect, QWidget* owner = nullptr);
 
     SelectionPanel* panel() const { return panel_; }  // 画板1

@@ -1,13 +1,26 @@
 #include "imageproc/picture_bytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <cerrno>
 
 #include "imageproc/picture_streams.h"
 #include "platform/canvas.h"
+#include "platform/unique_fd.h"
 
 namespace imageproc {
 
 namespace {
+
+// Qt refuses to decode a picture larger than its default allocation limit (128 MB, a
+// 5800 x 5800 photo); a BMP of the largest file read holds 171 million pixels, 683 MB as
+// 32-bit pixels. JPEG and GIF pictures may be as large as that.
+constexpr int kDecodeLimit_MB = 1024;
 
 QImage decode(platform::ByteView bytes) {
     // A BMP goes to the BMP reader alone: one that it refuses is not read as anything else.
@@ -17,8 +30,13 @@ QImage decode(platform::ByteView bytes) {
     // Cut short, Qt would still give a whole-sized picture, the rest of it made up.
     if (looksLikeJpeg(bytes) && !jpegReachesItsEnd(bytes)) return {};
     if (looksLikeGif(bytes) && !gifReachesItsEnd(bytes)) return {};
-    QImage decoded;
-    decoded.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kDecodeLimit_MB);
+    const QImage decoded = reader.read();
     return decoded.isNull() ? decoded : decoded.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -31,13 +49,22 @@ QImage pictureFromBytes(platform::ByteView bytes) {
 }
 
 std::optional<platform::Bytes> readPictureFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const qint64 size = file.size();
-    if (size < 0 || size > kMaxPictureFileBytes) return std::nullopt;
-    platform::Bytes bytes(static_cast<std::size_t>(size));
-    if (size > 0 && file.read(reinterpret_cast<char*>(bytes.data()), size) != size)
+    // Never waiting on the open (a named pipe would hold the program for good), and only a
+    // regular file is read.
+    const platform::UniqueFd fd(::open(QFile::encodeName(path).constData(),
+                                       O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
+    if (status.st_size > kMaxPictureFileBytes) return std::nullopt;
+    platform::Bytes bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;  // an error, or the file shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
     return bytes;
 }
 

@@ -59,14 +59,23 @@ QString readIniKey(const QString& path, const QString& section, const QString& k
 
 int writeIniKey(const QString& path, const QString& section, const QString& key,
                 const QString& value) {
+    return writeIniKeys(path, section, {{key, value}});
+}
+
+int writeIniKeys(const QString& path, const QString& section, const QList<IniKeyValue>& keys) {
     std::string text;
     if (const int error = loadIniText(path, text); error != 0) return error;
-    const auto changed =
-        ini_text::withValue(text, section.toUtf8().toStdString(), key.toUtf8().toStdString(),
-                            value.toUtf8().toStdString());
-    if (!changed) return kIniValueNotOneLine;
+    const std::string section_name = section.toUtf8().toStdString();
+    for (const IniKeyValue& key : keys) {
+        auto changed = ini_text::withValue(text, section_name, key.key.toUtf8().toStdString(),
+                                           key.value.toUtf8().toStdString());
+        if (!changed) return kIniValueNotOneLine;
+        text = std::move(*changed);
+    }
+    // A file the program would no longer read is no settings file.
+    if (text.size() > static_cast<std::size_t>(kMaxIniFileBytes)) return kIniFileTooLarge;
     return writeFileSafely(
-        path, ByteView(reinterpret_cast<const std::uint8_t*>(changed->data()), changed->size()));
+        path, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 QString iniWriteErrorText(int error) {

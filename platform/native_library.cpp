@@ -98,6 +98,11 @@ constexpr unsigned kMemfdExec = MFD_EXEC;
 #else
 constexpr unsigned kMemfdExec = 0x0010U;  // Linux 6.3; older C libraries do not name it
 #endif
+#ifdef MFD_NOEXEC_SEAL
+constexpr unsigned kMemfdNoexecSeal = MFD_NOEXEC_SEAL;
+#else
+constexpr unsigned kMemfdNoexecSeal = 0x0008U;  // Linux 6.3, as above
+#endif
 
 // Libraries loaded from bytes, by the address of their bytes. Their anonymous files stay open
 // for the same reason as above.
@@ -116,6 +121,11 @@ void* loadEmbedded(ByteView library, const char* label) {
     // request spelled out; older kernels do not know the flag and refuse it.
     int fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING | kMemfdExec);
     if (fd < 0 && errno == EINVAL) fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    // Kernels that forbid executable anonymous files (vm.memfd_noexec=2) refuse the request:
+    // the loader maps a sealed non-executable one all the same (it opens the file, and the
+    // file's mode does not govern mapping it).
+    if (fd < 0 && errno == EACCES)
+        fd = memfd_create(label, MFD_CLOEXEC | MFD_ALLOW_SEALING | kMemfdNoexecSeal);
     if (fd < 0) return nullptr;
     // Sealed before loading: from here on the file can neither change nor shrink, so what the
     // loader maps is what the program carries.

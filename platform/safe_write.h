@@ -2,13 +2,15 @@
 // file: the bytes go to a fresh temporary file beside the target (created exclusively, so no
 // planted name is ever followed), every write, the flush and the close are checked, and only a
 // complete file is renamed into place. On any failure the temporary file is removed and the
-// target is as it was.
+// target is as it was. The one exception: a file we may write in a folder that takes no new
+// file is written in place, as the only way to save it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <QString>
 #include <functional>
+#include <string_view>
 
 #include "platform/bytes.h"
 
@@ -54,5 +56,14 @@ NewFileWrite writeNewFileAt(int dir_fd, const std::function<QString(int attempt)
 // failure the torn file is removed. Returns 0 or the errno of the step that failed.
 [[nodiscard]] int rewriteScratchFileAt(int dir_fd, const QString& name, ByteView bytes);
 
+// Whether name is one of the hidden temporary names the writes above use
+// (".NAME.xxxxxxxx.tmp").
+bool isTemporaryName(std::string_view name);
+
+// Removes the temporaries that writes killed midway left in folder: regular files of ours
+// under such a name that no write holds locked (and, when empty, older than a minute, so that
+// one just created is left to its writer). Links, pipes and other users' files stay. Returns
+// how many were removed.
+int removeStaleTemporaries(const QString& folder);
 
 }  // namespace platform

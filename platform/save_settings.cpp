@@ -23,11 +23,21 @@ QString readKey(const QString& key) {
     return readIniKey(configFilePath(), kSection, key, {});
 }
 
-int writeKey(const QString& key, const QString& value) {
+namespace {
+int writeKeys(const QList<IniKeyValue>& keys) {
     // The installed home's settings folder appears with the first save, as config.ini does.
     const ProgramHome home = programHome();
     if (home.kind == HomeKind::Installed) QDir().mkpath(home.settings_folder);
-    return writeIniKey(configFilePath(), kSection, key, value);
+    return writeIniKeys(configFilePath(), kSection, keys);
+}
+}  // namespace
+
+int writeKey(const QString& key, const QString& value) {
+    return writeKeys({{key, value}});
+}
+
+int writeSaveKeys(const QString& method, const QString& path, const QString& mode) {
+    return writeKeys({{kMethodKey, method}, {kPathKey, path}, {kModeKey, mode}});
 }
 
 namespace {

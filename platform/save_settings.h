@@ -33,8 +33,11 @@ QString picturesFolderText();
 
 // One key of section "Save", read afresh from the file; empty when missing.
 QString readKey(const QString& key);
-// Writes one key of section "Save"; 0 when written, else why not (platform::writeIniKey).
+// Writes one key of section "Save"; 0 when written, else why not (platform::writeIniKeys).
 int writeKey(const QString& key, const QString& value);
+// Writes Method, Path and Mode in one replacement of the file: all three or none. 0 when
+// written, else why not (platform::writeIniKeys).
+int writeSaveKeys(const QString& method, const QString& path, const QString& mode);
 
 // ASCII letters to lower case, then a byte comparison: "AUTO" counts, "auto " does not.
 bool isAutomaticMethod(const QString& method);

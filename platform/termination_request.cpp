@@ -14,6 +14,9 @@ namespace {
 
 int g_wake_fds[2] = {-1, -1};  // read end, write end
 
+// Ctrl+C in the terminal and the terminal closing end the program as SIGTERM does.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void onSigterm(int) {
     const int saved_errno = errno;
     const char byte = 1;
@@ -37,7 +40,7 @@ void onTerminationRequest(QObject* context, std::function<void()> on_request) {
     // Without its action the signal ends the program again, as by default.
     QObject::connect(notifier, &QObject::destroyed, [] {
         notifier = nullptr;
-        ::signal(SIGTERM, SIG_DFL);
+        for (const int signal_number : kEndingSignals) ::signal(signal_number, SIG_DFL);
     });
     QObject::connect(notifier, &QSocketNotifier::activated, context,
                      [on_request = std::move(on_request)] {
@@ -50,7 +53,7 @@ void onTerminationRequest(QObject* context, std::function<void()> on_request) {
     action.sa_handler = onSigterm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (const int signal_number : kEndingSignals) ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace platform

@@ -1,11 +1,16 @@
 #include "program/application_setup.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <csignal>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include "platform/own_pictures.h"
+#include "platform/paths.h"
+#include "platform/safe_write.h"
+#include "platform/save_settings.h"
 
 namespace program {
 
@@ -53,6 +58,22 @@ QIcon programIcon() {
     icon.addPixmap(platform::ownPixmap(QStringLiteral(":/icons/qinghe-16.png")));
     icon.addPixmap(platform::ownPixmap(QStringLiteral(":/icons/qinghe.png")));
     return icon;
+}
+
+void prepareProcess() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
+}
+
+void removeStaleTemporaries() {
+    namespace settings = platform::save_settings;
+    QStringList folders = {QFileInfo(settings::configFilePath()).path(),
+                           settings::picturesFolder()};
+    const QString automatic_folder = settings::readKey(settings::kPathKey);
+    if (settings::isAutomaticMethod(settings::readKey(settings::kMethodKey)) &&
+        !automatic_folder.isEmpty() && !folders.contains(automatic_folder))
+        folders << automatic_folder;
+    for (const QString& folder : folders) platform::removeStaleTemporaries(folder);
 }
 
 void prepareApplication(QApplication& app) {

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "recording/format/constants.h"
+#include "recording/unfinished_recording.h"
 
 namespace recording {
 
@@ -21,6 +22,8 @@ constexpr std::string_view kPartSuffix = ".part";
 constexpr std::size_t kRandomDigits = 8;
 constexpr int kCreateAttempts = 16;
 constexpr int kFreeNameAttempts = 99;
+constexpr std::size_t kNameMax = 255;  // bytes in one name, on every Linux file system
+constexpr std::size_t kLongestKeptExtension = 16;
 
 struct SplitPath {
     std::string folder;  // with its trailing slash, or empty
@@ -45,27 +48,46 @@ std::string numberedName(const std::string& name, int n) {
     return name.substr(0, dot) + number + name.substr(dot);
 }
 
-// Renames without ever replacing an existing name: EEXIST when to exists.
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a new link refuses an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
+// name cut to at most max_bytes, its extension kept, never inside a UTF-8 sequence.
+std::string shortenedName(const std::string& name, std::size_t max_bytes) {
+    if (name.size() <= max_bytes) return name;
+    const std::size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestKeptExtension)
+        extension = name.substr(dot);
+    std::size_t stem_bytes = max_bytes - extension.size();
+    // A byte 10xxxxxx continues a sequence: the cut goes before its first byte.
+    while (stem_bytes > 0 && (static_cast<unsigned char>(name[stem_bytes]) & 0xC0) == 0x80)
+        --stem_bytes;
+    return name.substr(0, stem_bytes) + extension;
+}
+
+bool parseDecimal(std::string_view digits, std::int32_t& value) {
+    if (digits.empty() || digits.size() > 5 || digits.front() == '0') return false;
+    value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
 }
 
 }  // namespace
 
-PartFile createPartFileBeside(const std::string& target) {
+PartFile createPartFileBeside(const std::string& target, std::int32_t width_px,
+                              std::int32_t height_px) {
     const SplitPath split = splitPath(target);
+    const std::string size_text = std::to_string(width_px) + "x" + std::to_string(height_px);
+    // "." + NAME + "." + digits + "." + size + ".part" within one name's limit.
+    const std::size_t additions = 3 + kRandomDigits + size_text.size() + kPartSuffix.size();
+    const std::string name = shortenedName(split.name, kNameMax - additions);
     std::random_device random;
     PartFile part;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         char digits[kRandomDigits + 1];
         std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(random()));
-        const std::string path =
-            split.folder + "." + split.name + "." + digits + std::string(kPartSuffix);
+        const std::string path = split.folder + "." + name + "." + digits + "." + size_text +
+                                 std::string(kPartSuffix);
         // O_EXCL with O_CREAT never opens an existing file and never follows a link.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777);
         if (fd < 0) {
@@ -101,16 +123,34 @@ bool namesPartFile(const PartFile& part) {
            named.st_dev == part.device && named.st_ino == part.inode;
 }
 
+std::optional<PartFileName> parsePartFileName(std::string_view name) {
+    if (name.size() <= kPartSuffix.size() || name.front() != '.' ||
+        name.substr(name.size() - kPartSuffix.size()) != kPartSuffix)
+        return std::nullopt;
+    std::string_view rest = name.substr(1, name.size() - 1 - kPartSuffix.size());
+    PartFileName parsed;
+    // ".WxH" after the digits, in the names of this version.
+    const std::size_t last_dot = rest.rfind('.');
+    if (last_dot != std::string_view::npos) {
+        const std::string_view size = rest.substr(last_dot + 1);
+        const std::size_t x = size.find('x');
+        if (x != std::string_view::npos && parseDecimal(size.substr(0, x), parsed.width_px) &&
+            parseDecimal(size.substr(x + 1), parsed.height_px))
+            rest = rest.substr(0, last_dot);
+        else
+            parsed.width_px = parsed.height_px = 0;
+    }
+    // NAME + "." + eight hex digits, NAME not empty.
+    if (rest.size() < kRandomDigits + 2 || rest[rest.size() - kRandomDigits - 1] != '.')
+        return std::nullopt;
+    for (const char c : rest.substr(rest.size() - kRandomDigits))
+        if (!isLowerHex(c)) return std::nullopt;
+    parsed.target_name = std::string(rest.substr(0, rest.size() - kRandomDigits - 1));
+    return parsed;
+}
+
 bool isPartFileName(std::string_view name) {
-    // "." + at least one byte + "." + 8 hex digits + ".part"
-    const std::size_t fixed = 1 + 1 + kRandomDigits + kPartSuffix.size();
-    if (name.size() < fixed + 1 || name.front() != '.') return false;
-    if (name.substr(name.size() - kPartSuffix.size()) != kPartSuffix) return false;
-    const std::string_view digits =
-        name.substr(name.size() - kPartSuffix.size() - kRandomDigits, kRandomDigits);
-    for (const char c : digits)
-        if (!isLowerHex(c)) return false;
-    return name[name.size() - kPartSuffix.size() - kRandomDigits - 1] == '.';
+    return parsePartFileName(name).has_value();
 }
 
 bool holdsCompleteRecording(int fd) {
@@ -137,10 +177,13 @@ PartFileSweep tidyPartFiles(const std::string& folder) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!isPartFileName(name)) continue;
+        const std::optional<PartFileName> parsed = parsePartFileName(name);
+        if (!parsed) continue;
         // Not following a link, and not waiting on a named pipe.
-        const int fd =
-            ::openat(dir_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+        int fd = ::openat(dir_fd, name.c_str(), O_RDWR | kFlags);
+        // One we may not write can still be named, when it is finished.
+        if (fd < 0 && errno == EACCES) fd = ::openat(dir_fd, name.c_str(), O_RDONLY | kFlags);
         if (fd < 0) continue;
         struct stat status {};
         const bool ours = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -151,15 +194,22 @@ PartFileSweep tidyPartFiles(const std::string& folder) {
         if (ours && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
-            if (holdsCompleteRecording(fd)) {
-                // ".NAME.XXXXXXXX.part" was written for "NAME".
-                const std::string target =
-                    prefix + name.substr(1, name.size() - 2 - kRandomDigits - kPartSuffix.size());
+            bool complete = holdsCompleteRecording(fd);
+            bool retry_later = false;  // it could not be completed now: kept for the next start
+            if (!complete && parsed->width_px > 0) {
+                const CompletedRecording completion = completeUnfinishedRecording(
+                    fd, parsed->width_px, parsed->height_px, status.st_mtime);
+                complete = completion.completed;
+                retry_later = !complete && completion.error != 0;
+                if (complete) ++sweep.completed;
+            }
+            if (complete) {
+                const std::string target = prefix + parsed->target_name;
                 std::string ignored;
                 if (renameNoReplace(prefix + name, target) == 0 ||
                     moveToFreeName(prefix + name, target, ignored) == 0)
                     ++sweep.restored;
-            } else if (::unlinkat(dir_fd, name.c_str(), 0) == 0) {
+            } else if (!retry_later && ::unlinkat(dir_fd, name.c_str(), 0) == 0) {
                 ++sweep.removed;
             }
         }
@@ -167,6 +217,15 @@ PartFileSweep tidyPartFiles(const std::string& folder) {
     }
     ::closedir(dir);
     return sweep;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a new link refuses an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 int moveToFreeName(const std::string& part_path, const std::string& target,

@@ -1,9 +1,14 @@
 // The hidden file a recording is written to before it gets its name, e.g.
-// "/r/录象.exe" -> "/r/.录象.exe.3f9c1a2b.part". It is created exclusively (never an existing
-// file or link) and stays locked (flock) for as long as its writer has it open, so a part
-// file whose lock is free belongs to a recorder that was killed. Pure POSIX; no Qt here.
+// "/r/录象.exe" -> "/r/.录象.exe.3f9c1a2b.1920x1080.part": the chosen name, eight random hex
+// digits and the screen's size, which a killed recorder's file needs to be completed. A chosen
+// name too long for the additions is shortened (its extension kept), so that every name the
+// folder takes can be recorded. It is created exclusively (never an existing file or link)
+// and stays locked (flock) for as long as its writer has it open, so a part file whose lock
+// is free belongs to a recorder that was killed. Pure POSIX; no Qt here.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,15 +23,28 @@ struct PartFile {
     unsigned long long inode = 0;
 };
 
-// Creates a new part file beside target, with mode 0777 less the umask. The caller owns fd;
-// the lock goes with its last close.
-PartFile createPartFileBeside(const std::string& target);
+// Creates a new part file beside target for a recording of a width_px x height_px screen,
+// with mode 0777 less the umask. The caller owns fd; the lock goes with the last close of
+// the open file (a dup() keeps it).
+PartFile createPartFileBeside(const std::string& target, std::int32_t width_px,
+                              std::int32_t height_px);
 
 // Whether the name still names the file that was created (not a link or a file put there
 // since, by someone with write access to the folder).
 bool namesPartFile(const PartFile& part);
 
-// A name of the form ".NAME.XXXXXXXX.part" (eight lower-case hex digits).
+// What a part file's name says: the name it was written for (shortened when the chosen one
+// was too long) and the screen's size (0 x 0 in the names of earlier versions, which had
+// none).
+struct PartFileName {
+    std::string target_name;
+    std::int32_t width_px = 0;
+    std::int32_t height_px = 0;
+};
+
+// A name of the form ".NAME.XXXXXXXX.WxH.part" or ".NAME.XXXXXXXX.part" (eight lower-case
+// hex digits, W and H decimal).
+std::optional<PartFileName> parsePartFileName(std::string_view name);
 bool isPartFileName(std::string_view name);
 
 // True when the file ends with the end of a complete recording (the archive part): such a
@@ -34,17 +52,24 @@ bool isPartFileName(std::string_view name);
 bool holdsCompleteRecording(int fd);
 
 struct PartFileSweep {
-    int removed = 0;   // unfinished recordings of killed recorders
-    int restored = 0;  // finished recordings given their name (or a free one)
+    int removed = 0;    // unfinished files that held nothing that could be kept
+    int completed = 0;  // unfinished recordings of killed recorders, completed
+    int restored = 0;   // recordings (finished or completed) given their name or a free one
 };
 
 // Tidies the part files in folder that no recorder has open any more: regular files of ours
 // named as above, not empty and not locked. An unfinished one (a killed recorder's) is
-// removed; a finished one that could not be given its name (its recorder was killed just
-// before, or its folder took no name then) is given that name now, or a free one beside it,
-// never replacing a file. Links, other users' files, empty files (maybe on their way to
-// their lock) and files another recorder is writing stay as they are.
+// completed (completeUnfinishedRecording) when its name gives the screen's size and it holds
+// a whole block; otherwise nothing in it can be played and it is removed (one that could not
+// be completed for an error stays for the next start). A finished or
+// completed one is given its name, or a free one beside it, never replacing a file. Links,
+// other users' files, empty files (maybe on their way to their lock) and files another
+// recorder is writing stay as they are.
 PartFileSweep tidyPartFiles(const std::string& folder);
+
+// Renames from to to without ever replacing a file: 0, or an errno (EEXIST when to exists).
+// Where the file system lacks the flag for that, a new link refuses an existing name too.
+int renameNoReplace(const std::string& from, const std::string& to);
 
 // Gives the complete file at part_path a name that no file has yet: target itself, then
 // "NAME(1).exe", "NAME(2).exe", ... It never replaces a file. On success final_path is the

@@ -47,6 +47,11 @@ Recorder::~Recorder() {
 
 std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
                                                       RecordingResult* result) {
+    return LaunchRecorder(path, result, identityOf(path.toStdString()));
+}
+
+std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path, RecordingResult* result,
+                                                      std::optional<FileIdentity> agreed) {
     RecordingResult ignored;
     RecordingResult& out = result ? *result : ignored;
     out = RecordingResult{};
@@ -62,6 +67,7 @@ std::optional<LaunchRefusal> Recorder::LaunchRecorder(const QString& path,
     stop_ = std::make_unique<StopSignal>();
     RecordingJob job;
     job.path = path.toStdString();
+    job.agreed_replacement = agreed;
     job.player = player_.data() ? player_ : embeddedPlayer();
     job.screen = screen;
     job.pacing = pacing_ ? pacing_ : &steady_pacing_;
@@ -89,7 +95,8 @@ void Recorder::finishAtProcessExit() {
     thread_.join();
     const RecordingResult& result = worker_->result();
     const bool complete = result.outcome == RecordingOutcome::kFinished ||
-                          result.outcome == RecordingOutcome::kScreenSizeChanged;
+                          result.outcome == RecordingOutcome::kScreenSizeChanged ||
+                          result.outcome == RecordingOutcome::kCutShort;
     if (complete)
         std::fprintf(stderr, "qinghe: the recording was finished at exit: %s\n",
                      result.path.c_str());

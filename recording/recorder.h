@@ -41,6 +41,10 @@ class Recorder : public QObject {
     // result tells why (its error_number for kCannotCreate).
     std::optional<LaunchRefusal> LaunchRecorder(const QString& path,
                                                 RecordingResult* result = nullptr);
+    // The same, where agreed is the file at path that the user agreed to replace (taken as
+    // the save dialog closed); the form above takes the file at path when it is called.
+    std::optional<LaunchRefusal> LaunchRecorder(const QString& path, RecordingResult* result,
+                                                std::optional<FileIdentity> agreed);
     // Asks the worker to finish its file; returns at once. The worker's wait ends at once.
     void RequestRecorderStop();
 

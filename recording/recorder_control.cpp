@@ -83,6 +83,9 @@ void RecorderControl::StartRecording() {
     request.initial_folder = recordingFolder();
     const std::optional<QString> chosen = platform::dialogs().fileDialog(request);
     if (!chosen) return;
+    // The dialog asked before it let the user choose an existing file: that file, and only
+    // that one, may be replaced (not one that takes the name while the window minimises).
+    const std::optional<FileIdentity> agreed = identityOf(chosen->toStdString());
 
     // One worker at a time: a recording still running is ended, and the file of the previous
     // one is finished before the new one starts.
@@ -97,7 +100,7 @@ void RecorderControl::StartRecording() {
                                                        kMinimiseTimeout_ms);
     indicator_timer_.start(kBlinkInterval_ms);
     RecordingResult refused;
-    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused)) {
+    if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused, agreed)) {
         indicator_timer_.stop();
         main_window_.hotKeyBindings().setRecording(false);
         main_window_.showNormal();
@@ -158,6 +161,13 @@ void RecorderControl::onRecordingEnded(const RecordingResult& result) {
                     : QStringLiteral("屏幕大小已改变，录象已结束并保存：\n%1")
                           .arg(QString::fromStdString(result.path)),
                 platform::kMbIconInformation, {}, &main_window_);
+            return;
+        case RecordingOutcome::kCutShort:
+            StopRecording();
+            platform::messageBox(
+                QStringLiteral("录象文件无法写入，录象已停止：\n%1\n\n已录下的部分已保存在：\n%2")
+                    .arg(errorText(result.error_number), QString::fromStdString(result.path)),
+                platform::kMbIconStop, {}, &main_window_);
             return;
         case RecordingOutcome::kCannotCreate:
         case RecordingOutcome::kWriteFailed:

@@ -1,5 +1,7 @@
 #include "recording/recording_worker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -7,13 +9,33 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/bmp.h"
 #include "platform/date_time_text.h"
 #include "recording/format/block_codec.h"
+#include "recording/format/recording_reader.h"
 #include "recording/frame_recorder.h"
 #include "recording/part_files.h"
 #include "recording/recorder_pacing.h"
 
 namespace recording {
+
+namespace {
+
+std::int32_t recordsIn(platform::ByteView records, std::size_t canvas_bytes) {
+    format::RecordCursor cursor(records, canvas_bytes);
+    format::RecordView record;
+    std::int32_t count = 0;
+    while (cursor.next(record) == format::Step::kRecord) ++count;
+    return count;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
 
 RecordingWorker::RecordingWorker(RecordingJob job)
     : job_(std::move(job)), writer_(std::make_unique<format::RecordingFileWriter>()) {
@@ -27,11 +49,15 @@ RecordingWorker::~RecordingWorker() {
 }
 
 bool RecordingWorker::createFile() {
-    part_ = createPartFileBeside(job_.path);
+    part_ = createPartFileBeside(job_.path, job_.width_px, job_.height_px);
     if (part_.fd < 0) {
         fail(RecordingOutcome::kCannotCreate, part_.error);
         return false;
     }
+    // The lock belongs to the open file, which this descriptor keeps open after the writer
+    // has closed its own, until the file has its name. Without it the file is renamed
+    // unlocked, as on a file system without locks.
+    lock_fd_ = ::fcntl(part_.fd, F_DUPFD_CLOEXEC, 0);
     // Written through the descriptor of the exclusive create, never reopened by name.
     if (!writer_->start(part_.fd, job_.player)) {
         fail(RecordingOutcome::kCannotCreate, writer_->errorNumber());
@@ -45,7 +71,11 @@ void RecordingWorker::flushBlock(platform::ByteView closed_records) {
     if (!writer_->writeBlock(format::compressBlock(closed_records))) {
         write_failed_ = true;
         write_error_ = writer_->errorNumber();
+        return;
     }
+    const std::size_t canvas_bytes = format::layoutFor(job_.width_px, job_.height_px).canvas_bytes;
+    frames_after_block_.push_back(frames_after_block_.back() +
+                                  recordsIn(closed_records, canvas_bytes));
 }
 
 void RecordingWorker::run(const std::function<void()>& on_finishing) {
@@ -70,15 +100,38 @@ void RecordingWorker::run(const std::function<void()>& on_finishing) {
         announceFinishing();
         result_.frame_count = frames.frameCount();
         if (write_failed_ || !finishFile(frames)) {
-            fail(RecordingOutcome::kWriteFailed, write_error_);
+            if (!keepWholeBlocks()) fail(RecordingOutcome::kWriteFailed, write_error_);
             return;
         }
         result_.outcome = outcome;
     } catch (const std::exception&) {
-        // Out of memory in the compressor or the buffers: the recording cannot be completed.
+        // Out of memory in the compressor or the buffers: what was written whole is kept.
         announceFinishing();
-        fail(RecordingOutcome::kWriteFailed, ENOMEM);
+        write_error_ = ENOMEM;
+        if (!keepWholeBlocks()) fail(RecordingOutcome::kWriteFailed, ENOMEM);
     }
+}
+
+// After a failed write: the file ends after its last whole block, or after fewer when even
+// the trailer does not fit there (a size limit just above that block's end).
+bool RecordingWorker::keepWholeBlocks() {
+    if (!writer_ || !writer_->isOpen() || part_.path.empty()) return false;
+    if (write_error_ == 0) write_error_ = writer_->errorNumber();
+    format::RecordingTrailer trailer;
+    trailer.finishing_time = platform::toOleDate(QDateTime::currentDateTime());
+    platform::bmp::writeHeader(trailer.screen_header.data(), job_.width_px, job_.height_px);
+    // Without a whole block nothing was recorded that could be kept.
+    for (std::size_t kept = writer_->wholeBlocks(); kept > 0; --kept) {
+        trailer.frame_count = frames_after_block_[kept];
+        if (writer_->finishAfterBlocks(kept, trailer)) {
+            result_.frame_count = trailer.frame_count;
+            if (!nameCompleteFile()) return false;
+            result_.outcome = RecordingOutcome::kCutShort;
+            result_.error_number = write_error_;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool RecordingWorker::finishFile(FrameRecorder& frames) {
@@ -107,14 +160,28 @@ bool RecordingWorker::nameCompleteFile() {
     }
     const std::string part_path = part_.path;
     part_.path.clear();
-    if (::rename(part_path.c_str(), job_.path.c_str()) == 0) return true;
-    result_.rename_error = errno;
-    std::string free_path;
-    if (moveToFreeName(part_path, job_.path, free_path) == 0)
-        result_.path = free_path;
-    else
-        result_.path = part_path;  // the folder takes no name at all: it stays where it is
+    const int error = giveChosenName(part_path);
+    if (error != 0) {
+        result_.rename_error = error;
+        std::string free_path;
+        if (moveToFreeName(part_path, job_.path, free_path) == 0)
+            result_.path = free_path;
+        else
+            result_.path = part_path;  // the folder takes no name at all: it stays where it is
+    }
+    // Named: the lock may go now.
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
     return true;
+}
+
+// The chosen name, replacing only the file the user agreed to replace. 0 or the errno
+// (EEXIST: another file has the name).
+int RecordingWorker::giveChosenName(const std::string& part_path) {
+    const std::optional<FileIdentity> present = identityOf(job_.path);
+    if (present && present == job_.agreed_replacement)
+        return ::rename(part_path.c_str(), job_.path.c_str()) == 0 ? 0 : errno;
+    return renameNoReplace(part_path, job_.path);
 }
 
 void RecordingWorker::fail(RecordingOutcome outcome, int error_number) {
@@ -127,6 +194,8 @@ void RecordingWorker::removeTemporaryFile() {
     writer_.reset();  // closes the file
     if (namesPartFile(part_)) ::unlink(part_.path.c_str());
     part_.path.clear();
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 }  // namespace recording

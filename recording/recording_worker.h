@@ -3,8 +3,12 @@
 // under a hidden, locked part name beside the chosen one (part_files.h) and renamed when it
 // is complete, so a recording that fails leaves no half file that looks like a recording
 // (and a recording that replaces an existing file keeps that file until the new one is
-// whole). A complete recording is never removed: when the chosen name cannot be given to it,
-// it gets a free name beside it, or stays under its part name, and the result says where.
+// whole). It replaces only the file the user agreed to replace; any other file under the
+// chosen name (another instance's recording, say) stays, and the recording takes a free name.
+// The file keeps its lock until it has its name. A failed write (a full disk, a size limit)
+// keeps what was written whole: the file is cut back to its last whole block and completed.
+// A complete recording is never removed: when the chosen name cannot be given to it, it gets
+// a free name beside it, or stays under its part name, and the result says where.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bytes.h"
 #include "recording/format/recording_writer.h"
@@ -29,8 +34,20 @@ class StopSignal;
 
 inline constexpr int kWaitBetweenPasses_ms = 500;
 
+// Which file a name stood for: a file replaced by another under the same name since is not it.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file that has path now (not following a link), if any.
+std::optional<FileIdentity> identityOf(const std::string& path);
+
 struct RecordingJob {
     std::string path;  // the file chosen by the user
+    // The file at path that the user agreed to replace; none: no file is replaced.
+    std::optional<FileIdentity> agreed_replacement;
     platform::ByteView player;
     platform::ScreenSource* screen = nullptr;
     RecorderPacing* pacing = nullptr;
@@ -47,11 +64,12 @@ enum class RecordingOutcome {
     kScreenSizeChanged,  // ended by itself when the screen changed size; the file is complete
     kCannotCreate,       // no file could be created; nothing was recorded
     kWriteFailed,        // writing or completing the file failed; no file is left behind
+    kCutShort,  // a write failed; the file holds what was recorded up to its last whole block
 };
 
 struct RecordingResult {
     RecordingOutcome outcome = RecordingOutcome::kFinished;
-    int error_number = 0;  // errno of a failed file operation
+    int error_number = 0;  // errno of a failed file operation (for kCutShort: the write's)
     std::int32_t frame_count = 0;
     std::string path;         // where the recording is (a complete one), or was to be
     std::string chosen_path;  // the name the user chose
@@ -79,13 +97,17 @@ class RecordingWorker {
   private:
     void flushBlock(platform::ByteView closed_records);
     bool finishFile(FrameRecorder& frames);
+    bool keepWholeBlocks();
     bool nameCompleteFile();
+    int giveChosenName(const std::string& part_path);
     void fail(RecordingOutcome outcome, int error_number);
     void removeTemporaryFile();
 
     RecordingJob job_;
     PartFile part_;  // the file being written; path empty once it needs no removal
+    int lock_fd_ = -1;  // a second descriptor of the part file: its lock outlives the writer's
     std::unique_ptr<format::RecordingFileWriter> writer_;
+    std::vector<std::int32_t> frames_after_block_{0};  // records in the first n whole blocks
     bool write_failed_ = false;
     int write_error_ = 0;
     RecordingResult result_;

@@ -233,24 +233,16 @@ bool OptionsDialog::applyHotKeys() {
 void OptionsDialog::OnOptionsSaveClick() {
     // Hot keys that cannot be had keep the dialog open, with nothing written.
     if (!applyHotKeys()) return;
-    // In the order Method, Path, Mode, then the hot keys; the first failure stops the rest and
-    // is reported.
-    int error = 0;
-    const auto write = [&error](const QString& key, const QString& value) {
-        if (error == 0) error = settings::writeKey(key, value);
-    };
-    if (auto_button_->isChecked()) {
-        write(settings::kMethodKey, settings::kAutomaticMethod);
-        write(settings::kPathKey, folder_box_->text());
-        write(settings::kModeKey,
-              bmp_button_->isChecked() ? settings::kBmpMode : settings::kJpegMode);
-    } else {
-        write(settings::kMethodKey, QString());
-        write(settings::kPathKey, settings::picturesFolderText());
-        write(settings::kModeKey, settings::kJpegMode);
-    }
-    // The hot keys only when they differ from the file's, so that saving other options adds
-    // no section to config.ini.
+    // Method, Path and Mode in one write: all three are saved, or none.
+    int error =
+        auto_button_->isChecked()
+            ? settings::writeSaveKeys(settings::kAutomaticMethod, folder_box_->text(),
+                                      bmp_button_->isChecked() ? settings::kBmpMode
+                                                               : settings::kJpegMode)
+            : settings::writeSaveKeys(QString(), settings::picturesFolderText(),
+                                      settings::kJpegMode);
+    // Then the hot keys, only when they differ from the file's, so that saving other options
+    // adds no section to config.ini.
     const keys_settings::KeyChoices& keys = hot_key_page_->choices();
     if (error == 0 && keys != keys_settings::readChoices())
         error = keys_settings::writeChoices(keys);

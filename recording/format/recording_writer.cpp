@@ -51,15 +51,25 @@ RecordingFileWriter::~RecordingFileWriter() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+// The file stays open: what was written whole can still be kept (finishAfterBlocks).
 bool RecordingFileWriter::fail() {
     error_ = errno;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    failed_ = true;
     return false;
 }
 
+bool RecordingFileWriter::closeFile() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool RecordingFileWriter::writeAll(ByteView bytes) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || failed_) return false;
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -70,6 +80,7 @@ bool RecordingFileWriter::writeAll(ByteView bytes) {
         }
         p += written;
         left -= static_cast<std::size_t>(written);
+        written_bytes_ += static_cast<std::uint64_t>(written);
     }
     return true;
 }
@@ -90,6 +101,9 @@ bool RecordingFileWriter::open(const std::string& path, ByteView player) {
 bool RecordingFileWriter::start(int fd, ByteView player) {
     if (fd_ >= 0) ::close(fd_);
     error_ = 0;
+    failed_ = false;
+    written_bytes_ = 0;
+    block_ends_.clear();
     fd_ = fd;
     if (fd_ < 0) {
         error_ = EBADF;
@@ -102,7 +116,9 @@ bool RecordingFileWriter::start(int fd, ByteView player) {
     if ((status.st_mode & exec_bits) != exec_bits &&
         ::fchmod(fd_, (status.st_mode & 07777) | exec_bits) != 0)
         return fail();
-    return writeAll(player) && writeAll(separator());
+    if (!writeAll(player) || !writeAll(separator())) return false;
+    data_start_ = written_bytes_;
+    return true;
 }
 
 bool RecordingFileWriter::writeBlock(ByteView block) {
@@ -110,19 +126,44 @@ bool RecordingFileWriter::writeBlock(ByteView block) {
     bytes.reserve(block.size() + kSeparatorSize);
     append(bytes, block);
     append(bytes, asBytes(kBlockSeparatorText, kSeparatorSize));
-    return writeAll(bytes);
+    if (!writeAll(bytes)) return false;
+    block_ends_.push_back(written_bytes_);
+    return true;
 }
 
 bool RecordingFileWriter::finish(const RecordingTrailer& trailer) {
     const auto trailer_bytes = encodeTrailer(trailer);
     if (!writeAll(trailer_bytes) || !writeAll(separatorAndArchive())) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+    return closeFile();
+}
+
+bool RecordingFileWriter::finishAfterBlocks(std::size_t blocks_kept,
+                                            const RecordingTrailer& trailer) {
+    if (fd_ < 0 || blocks_kept > block_ends_.size()) return false;
+    const std::uint64_t end = blocks_kept == 0 ? data_start_ : block_ends_[blocks_kept - 1];
+    Bytes ending;
+    const auto trailer_bytes = encodeTrailer(trailer);
+    append(ending, ByteView(trailer_bytes.data(), trailer_bytes.size()));
+    append(ending, separatorAndArchive());
+    // Cutting first gives back the space of the torn block to a full disk.
+    if (::ftruncate(fd_, static_cast<off_t>(end)) != 0) {
         error_ = errno;
         return false;
     }
-    return true;
+    std::size_t done = 0;
+    while (done < ending.size()) {
+        const ssize_t n = ::pwrite(fd_, ending.data() + done, ending.size() - done,
+                                   static_cast<off_t>(end + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    written_bytes_ = end + ending.size();
+    block_ends_.resize(blocks_kept);
+    return closeFile();
 }
 
 }  // namespace recording::format

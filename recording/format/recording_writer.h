@@ -33,16 +33,29 @@ class RecordingFileWriter {
     bool writeBlock(ByteView block);
     // The trailer, then the second separator with the archive; closes the file.
     bool finish(const RecordingTrailer& trailer);
+    // After a failed write (a full disk, a size limit): cuts the file back to the end of its
+    // first blocks_kept whole blocks and ends it there with trailer, which must count their
+    // records. Closes the file on success; on failure the file stays open for another try
+    // with fewer blocks.
+    bool finishAfterBlocks(std::size_t blocks_kept, const RecordingTrailer& trailer);
 
     bool isOpen() const { return fd_ >= 0; }
+    bool failed() const { return failed_; }
     int errorNumber() const { return error_; }
+    // The blocks written whole, each with its "||||||".
+    std::size_t wholeBlocks() const { return block_ends_.size(); }
 
   private:
     bool writeAll(ByteView bytes);
     bool fail();
+    bool closeFile();
 
     int fd_ = -1;
     int error_ = 0;
+    bool failed_ = false;  // a write failed; only finishAfterBlocks may still write
+    std::uint64_t written_bytes_ = 0;
+    std::uint64_t data_start_ = 0;             // after the player and its separator
+    std::vector<std::uint64_t> block_ends_;  // the file's size after each whole block
 };
 
 }  // namespace recording::format

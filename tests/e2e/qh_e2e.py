@@ -189,11 +189,19 @@ class ProgramCopy:
     def path(self, *parts):
         return os.path.join(self.folder, *parts)
 
-    def start(self):
+    def environment(self, extra=None):
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
-        self.process = subprocess.Popen([self.path("qinghe")], cwd=self.folder, env=env,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        env.update(extra or {})
+        return env
+
+    def start(self, env=None, args=(), preexec_fn=None):
+        """Starts the program (with extra environment variables and arguments; preexec_fn runs
+        in the child before the program, for limits) and waits for its main window."""
+        self.process = subprocess.Popen([self.path("qinghe"), *args], cwd=self.folder,
+                                        env=self.environment(env),
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                        preexec_fn=preexec_fn)
         self.window = wait_for(lambda: self._main_window(), timeout=20, what="the main window")
         wait_managed(self.window)
         return self.window
@@ -205,6 +213,12 @@ class ProgramCopy:
             if window_title(w) == TITLE:
                 return w
         return None
+
+    def run(self, *args, timeout=20):
+        """Runs another start of the program's copy with arguments to its end."""
+        return subprocess.run([self.path("qinghe"), *args], cwd=self.folder,
+                              env=self.environment(), capture_output=True, text=True,
+                              timeout=timeout)
 
     def wait_exit(self, timeout=10):
         return self.process.wait(timeout=timeout)

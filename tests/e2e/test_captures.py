@@ -3,6 +3,7 @@ the menu as a user drives them, and judged by the pixels the view then shows on 
 import io
 import os
 import re
+import resource
 import select
 import subprocess
 
@@ -135,13 +136,13 @@ class CapturesTest(E2ETestCase):
         self.helpers.append(window)
         return window
 
-    def start_program(self):
+    def start_program(self, preexec_fn=None):
         # A pattern in the top-left corner of the screen, which is what the view shows of a
         # full-screen picture, and one that the main window covers (it opens centred).
         self.corner = self.pattern(0, 0, 300, 200, 1)
         self.hidden = self.pattern(620, 320, 100, 100, 2)
         self.program_copy = self.program()
-        self.window = self.program_copy.start()
+        self.window = self.program_copy.start(preexec_fn=preexec_fn)
         return self.window
 
     def window_xy(self):
@@ -181,6 +182,15 @@ class CapturesTest(E2ETestCase):
         # What the main window covered is in the picture, the main window is not.
         self.assertTrue(same(crop(shot, vx + hx, vy + hy, hw, hh), self.hidden.image()))
         self.assertIn(self.window, qh_e2e.windows_named("青禾影匠"))  # visible again
+
+    def test_a_file_size_limit_does_not_end_the_program_at_its_first_capture(self):
+        # ulimit -f 4: the screen's shared memory is larger than that.
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE,
+                               (4096, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+        self.start_program(limit)
+        self.full_screen_capture()
+        self.assertIsNone(self.program_copy.process.poll(), "the program ended")
 
     def test_full_screen_key_captures_with_num_lock_or_caps_lock_on(self):
         self.start_program()

@@ -1,6 +1,7 @@
-"""How a recording ends when the program does not end by its menu: SIGTERM and the loss of the
-X server finish the file as the menu's exit does; a recording killed outright leaves its
-hidden part file, which the next start removes (a finished one it names instead)."""
+"""How a recording ends when the program does not end by its menu: SIGTERM, Ctrl+C (SIGINT), a
+closed terminal (SIGHUP) and the loss of the X server finish the file as the menu's exit does;
+a recording killed outright leaves its hidden part file, which the next start completes up to
+its last whole block (or removes, when it holds none), and a finished one it names."""
 import fcntl
 import os
 import signal
@@ -93,14 +94,17 @@ class RecordingEndsTest(E2ETestCase):
             lambda: [p for p in part_files(folder) if os.path.getsize(os.path.join(folder, p)) > 0],
             timeout=10, what="the part file")[0]
 
-    def test_sigterm_while_recording_finishes_the_file(self):
-        program = self.program()
-        self.print_in_terminal(program.folder, lines=1)  # something on the black screen
-        self.recording_under_way(program, "terminated")
-        os.kill(program.process.pid, signal.SIGTERM)
-        self.assertEqual(program.wait_exit(timeout=30), 0)
-        self.assertGreaterEqual(test_recording.check(program.path(RECORDINGS, "terminated.exe"))["frames"], 1)
-        self.assertEqual(os.listdir(program.path(RECORDINGS)), ["terminated.exe"])
+    def test_sigterm_sigint_or_sighup_while_recording_finishes_the_file(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                program = self.program()
+                self.print_in_terminal(program.folder, lines=1)  # something on the black screen
+                self.recording_under_way(program, "terminated")
+                os.kill(program.process.pid, number)
+                self.assertEqual(program.wait_exit(timeout=30), 0)
+                self.assertGreaterEqual(
+                    test_recording.check(program.path(RECORDINGS, "terminated.exe"))["frames"], 1)
+                self.assertEqual(os.listdir(program.path(RECORDINGS)), ["terminated.exe"])
 
     def test_losing_the_x_server_while_recording_finishes_the_file(self):
         display = PrivateDisplay()
@@ -115,7 +119,7 @@ class RecordingEndsTest(E2ETestCase):
         self.assertGreaterEqual(test_recording.check(program.path(RECORDINGS, "no-server.exe"))["frames"], 1)
         self.assertEqual(os.listdir(program.path(RECORDINGS)), ["no-server.exe"])
 
-    def test_the_part_file_of_a_killed_recording_is_removed_at_the_next_start(self):
+    def test_the_part_file_of_a_killed_recording_without_a_whole_block_is_removed(self):
         program = self.program()
         killed = self.recording_under_way(program, "killed")
         program.process.kill()
@@ -139,6 +143,33 @@ class RecordingEndsTest(E2ETestCase):
             self.assertEqual(part_files(folder), [".busy.exe.0123abcd.part"])
             with open(os.path.join(folder, "done.exe"), "rb") as done:
                 self.assertEqual(done.read(), b"a whole recording" + ARCHIVE_END)
+
+    def test_a_killed_recording_is_completed_up_to_its_last_whole_block_at_the_next_start(self):
+        # Random text over most of the screen: every pass changes nearly every row, so blocks
+        # (16 MB of records each) are written within seconds.
+        noise = subprocess.Popen(
+            ["xterm", "-geometry", "240x70+0+0", "-e", "sh", "-c",
+             "while true; do head -c 20000 /dev/urandom | base64 -w 238; done"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.others.append(noise)
+        qh_e2e.wait_for(lambda: qh_e2e.visible_windows(noise.pid), timeout=15, what="the terminal")
+        program = self.program()
+        killed = self.recording_under_way(program, "killed")
+        folder = program.path(RECORDINGS)
+        qh_e2e.wait_for(lambda: os.path.getsize(os.path.join(folder, killed)) > 20_000_000,
+                        timeout=120, what="whole blocks in the part file")
+        program.process.kill()
+        program.process.wait()
+        noise.kill()
+
+        program.start()
+        qh_e2e.wait_for(lambda: "killed.exe" in os.listdir(folder), timeout=30,
+                        what="the completed recording")
+        self.assertEqual(part_files(folder), [])
+        found = test_recording.check(os.path.join(folder, "killed.exe"))
+        self.assertGreaterEqual(found["blocks"], 1)
+        self.assertGreaterEqual(found["frames"], found["blocks"])
+        self.assertEqual((found["width"], found["height"]), (1920, 1080))
 
 
 if __name__ == "__main__":

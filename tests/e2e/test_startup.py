@@ -42,6 +42,21 @@ class StartupTest(E2ETestCase):
         for key in ("F10", "F11", "F12", "F5"):
             self.assertEqual(qh_e2e.grab_probe(key), 0, key)
 
+    def test_a_qt_conf_put_beside_the_program_is_not_read(self):
+        # Another user with write access to the program's folder points Qt at a plugin folder
+        # of theirs (here an empty one: Qt would find no platform plugin and end the program).
+        def prepare(folder):
+            planted = os.path.join(folder, "planted")
+            os.makedirs(os.path.join(planted, "platforms"))
+            os.makedirs(os.path.join(planted, "imageformats"))
+            for name in ("qt.conf", "qt6.conf"):
+                with open(os.path.join(folder, name), "w") as f:
+                    f.write(f"[Paths]\nPrefix={planted}\nPlugins={planted}\n")
+
+        program = self.program(prepare)
+        window = program.start()
+        self.assertEqual(qh_e2e.window_title(window), qh_e2e.TITLE)
+
     def test_existing_folders_are_kept_and_a_plain_file_blocks_quietly(self):
         def prepare(folder):
             os.mkdir(os.path.join(folder, "截屏文件"))

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <csignal>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QLabel>
@@ -91,6 +94,25 @@ TEST_F(ApplicationSetupTest, WindowsWithoutAnIconOfTheirOwnShowTheProgramsIcon) 
                   .convertToFormat(icon.pixmap(32, 32).toImage().format()));
     const QWidget window;
     EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+}
+
+// Nothing in the program's folder decides which code Qt loads: plugins come from Qt's own
+// folder only, and the qt.conf Qt reads is the one the program carries, which names Qt's own
+// paths (a qt.conf beside the program would otherwise be read, and the folder searched).
+TEST(ProcessSetup, QtLoadsPluginsFromItsOwnFolderOnly) {
+    const QStringList before = QCoreApplication::libraryPaths();
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_DFL);
+    program::prepareProcess();
+    const QStringList after = QCoreApplication::libraryPaths();
+    const auto ignored = std::signal(SIGXFSZ, previous_handler);
+    QCoreApplication::setLibraryPaths(before);
+    EXPECT_EQ(ignored, SIG_IGN);
+    const QString plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    EXPECT_EQ(after, QStringList{plugins});
+    EXPECT_FALSE(plugins.startsWith(QCoreApplication::applicationDirPath())) << plugins.toStdString();
+    QFile carried(QStringLiteral(":/qt/etc/qt.conf"));
+    ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(carried.readAll().contains("Plugins=")) << "every path named";
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 
 #include "shell/main_toolbar.h"
 #include "shell/main_window.h"
+#include "recording/embedded/embedded_player.h"
+#include "recording/format/records.h"
 #include "support/fake_services.h"
+#include "support/full_disk.h"
 #include "support/recording_files.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_recording.h"
@@ -275,6 +278,46 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[2].flags, platform::kMbIconStop);
     EXPECT_EQ(control->RecordingActive(), 0);
+}
+
+// A disk that fills up during the recording: the recording stops, what was written whole is
+// kept, and the message says why and where it is.
+TEST_F(RecorderControlTest, AFullDiskStopsTheRecordingAndSaysWhereWhatWasRecordedIs) {
+    std::vector<Shot> noise;
+    for (std::uint32_t i = 0; i < 12; ++i)  // blocks that do not compress
+        noise.push_back({testing_support::paintedPicture(64, 48,
+                                                         [i](int x, int y) {
+                                                             return static_cast<std::uint32_t>(
+                                                                        (x * 7919u + y * 104729u +
+                                                                         i * 31u) *
+                                                                        2654435761u) >>
+                                                                    8;
+                                                         }),
+                         QPoint(static_cast<int>(i), 1)});
+    services.screen.setScreen(noise.front().picture);
+    scriptScreen(noise);
+    // One record to a block; the disk holds the player and about three of them.
+    control->recorder().setFrameBufferBytes(recording::format::largestRecordSize(64, 48) + 10);
+    std::optional<recording::RecordingResult> ended;
+    {
+        const testing_support::FileSizeLimit full_disk(recording::embeddedPlayer().size() + 30'000);
+        startRecordingInto("cut.exe");
+        ASSERT_EQ(control->RecordingActive(), 1);
+        ended = testing_support::waitForRecordingEnd(control->recorder());
+    }
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kCutShort);
+    EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(timer().isActive());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(recordingPath("cut.exe")))
+        << dialogs.messages[0].text.toStdString();
+    const auto rebuilt = testing_support::lastRecordedScreen(
+        testing_support::readWholeFile(recordingPath("cut.exe")));
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_TRUE(*rebuilt == testing_support::snapshotOf(
+                                noise[static_cast<std::size_t>(ended->frame_count) - 1].picture));
 }
 
 TEST_F(RecorderControlTest, ARecordingThatCannotTakeItsNameIsKeptAndTheUserToldWhere) {

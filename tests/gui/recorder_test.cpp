@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <future>
+#include <memory>
 
 #include "recording/format/records.h"
 #include "recording/recording_busy_note.h"
@@ -145,6 +146,65 @@ TEST_F(RecorderTest, RefusalsStartNothingAndLeaveNoFile) {
     EXPECT_FALSE(recorder.isWorkerRunning());
     EXPECT_EQ(notes.shown, 0);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Two instances recording under the same name that did not exist when either began: the
+// one that finishes second keeps the first one's recording and takes a free name. A file
+// that existed when the recording began is the one the dialog asked about: it is replaced.
+TEST_F(RecorderTest, ASecondRecordingUnderTheSameNameReplacesOnlyTheFileTheUserAgreedTo) {
+    platform::FakeScreenSource other_screen;
+    testing_support::ScriptedPacing other_pacing(other_screen, {{picture(32, 32, 2), QPoint(2, 2)}},
+                                                 40, AtTheEnd::kWaitForStop);
+    recording::Recorder other;  // the second instance
+    other.setScreenSource(&other_screen);
+    other.setPacing(&other_pacing);
+    prepare({{picture(32, 32, 1), QPoint(1, 1)}}, AtTheEnd::kWaitForStop);
+
+    // Each stops once its one pass is recorded.
+    const auto afterItsPass = [](testing_support::ScriptedPacing& pacing) {
+        auto done = std::make_shared<std::promise<void>>();
+        pacing.setAfterPass([done](int pass) {
+            if (pass == 1) done->set_value();
+        });
+        return done->get_future();
+    };
+    auto first_pass = afterItsPass(*pacing);
+    auto other_pass = afterItsPass(other_pacing);
+    ASSERT_EQ(recorder.LaunchRecorder(path("未命名.exe")), std::nullopt);
+    ASSERT_EQ(other.LaunchRecorder(path("未命名.exe")), std::nullopt);
+    ASSERT_EQ(first_pass.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(other_pass.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    recorder.RequestRecorderStop();
+    const auto first = testing_support::waitForRecordingEnd(recorder);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->path, path("未命名.exe").toStdString());
+    other.RequestRecorderStop();
+    const auto second = testing_support::waitForRecordingEnd(other);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->outcome, RecordingOutcome::kFinished);
+    EXPECT_EQ(second->path, path("未命名(1).exe").toStdString());
+    EXPECT_EQ(second->rename_error, EEXIST);
+    const auto kept =
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("未命名.exe")));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(*kept == testing_support::snapshotOf(picture(32, 32, 1)));
+
+    // Now 未命名.exe exists when the recording begins: the user agreed to replace it.
+    testing_support::ScriptedPacing again(screen, {{picture(32, 32, 3), QPoint(3, 3)}}, 40,
+                                          AtTheEnd::kWaitForStop);
+    recorder.setPacing(&again);
+    auto again_pass = afterItsPass(again);
+    ASSERT_EQ(recorder.LaunchRecorder(path("未命名.exe")), std::nullopt);
+    ASSERT_EQ(again_pass.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    recorder.RequestRecorderStop();
+    const auto replaced = testing_support::waitForRecordingEnd(recorder);
+    ASSERT_TRUE(replaced.has_value());
+    EXPECT_EQ(replaced->path, path("未命名.exe").toStdString());
+    EXPECT_EQ(replaced->rename_error, 0);
+    const auto now =
+        testing_support::lastRecordedScreen(testing_support::readWholeFile(path("未命名.exe")));
+    ASSERT_TRUE(now.has_value());
+    EXPECT_TRUE(*now == testing_support::snapshotOf(picture(32, 32, 3)));
 }
 
 }  // namespace

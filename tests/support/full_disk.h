@@ -9,25 +9,32 @@
 
 namespace testing_support {
 
-class FullDisk {
+// A file size limit for this process while it lives (SIGXFSZ ignored): writes past it fail
+// with EFBIG, and a write that crosses it is cut short there.
+class FileSizeLimit {
   public:
-    FullDisk() {
+    explicit FileSizeLimit(rlim_t bytes) {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &old_limit_);
-        struct rlimit none = old_limit_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
+        struct rlimit limit = old_limit_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FullDisk() {
+    ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &old_limit_);
         std::signal(SIGXFSZ, old_handler_);
     }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
   private:
     struct rlimit old_limit_ {};
     void (*old_handler_)(int) = nullptr;
+};
+
+class FullDisk : public FileSizeLimit {
+  public:
+    FullDisk() : FileSizeLimit(0) {}
 };
 
 }  // namespace testing_support

@@ -1,8 +1,16 @@
 // The pictures the editor decodes from bytes: every whole BMP as it is, and nothing for a BMP
 // that does not hold all its pixels or a picture no canvas can hold.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <QImage>
 #include <QImageWriter>
 
@@ -170,6 +178,48 @@ TEST(EditorPictureBytes, AJpegOrGifCutShortIsNoPicture) {
         for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, whole->size() / 3})
             EXPECT_TRUE(imageproc::pictureFromBytes(withoutLast(*whole, cut)).isNull()) << cut;
     }
+}
+
+// Ordinary large photos open as a BMP of their size does (Qt's own limit would refuse them
+// as no picture): a 6000 x 6000 JPEG, and a GIF whose 8000 x 8000 screen holds one pixel.
+TEST(EditorPictureBytes, LargeJpegAndGifPicturesOpen) {
+    QImage photo(6000, 6000, QImage::Format_RGB32);
+    photo.fill(qRgb(40, 120, 200));
+    const Bytes jpeg = qtFile(photo, "JPEG");
+    // One pixel on a GIF screen of 8000 x 8000, which Qt decodes as a whole picture.
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x1F, 0x40, 0x1F, 0x80, 0x00, 0x00,
+                 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01,
+                 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    struct Case {
+        const char* name;
+        const Bytes* file;
+        int side_px;
+    };
+    for (const Case c : {Case{"JPEG", &jpeg, 6000}, Case{"GIF", &gif, 8000}}) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = imageproc::pictureFromBytes(*c.file);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(c.side_px, c.side_px));
+    }
+    const QImage decoded = imageproc::pictureFromBytes(jpeg);
+    EXPECT_LE(std::abs(qRed(decoded.pixel(3000, 3000)) - 40), 3);
+    EXPECT_LE(std::abs(qBlue(decoded.pixel(3000, 3000)) - 200), 3);
+}
+
+// A named pipe under a picture's name is refused at once, not waited on.
+TEST(EditorPictureBytes, ANamedPipeIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("x.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return imageproc::readPictureFile(pipe); });
+    const bool answered = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) {  // let a waiting open go, so that the test can end
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_FALSE(read.get().has_value());
+    EXPECT_FALSE(imageproc::readPictureFile(dir.path()).has_value());  // a folder
 }
 
 }  // namespace

@@ -140,6 +140,41 @@ TEST_F(IniFileTest, OnAFullDiskTheOldFileStaysWhole) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// The three keys of the options go in one write: a write that fails part way (here at a file
+// size limit that the first key alone stays under) changes none of them.
+TEST_F(IniFileTest, SeveralKeysAreWrittenAllOrNone) {
+    const QByteArray before = "[Other]\nNote=" + QByteArray(3900, 'n') +
+                              "\n[Save]\nMethod=\nPath=/p/\nMode=jpg\n";
+    writeFile(before);
+    const QList<platform::IniKeyValue> keys = {{QStringLiteral("Method"), QStringLiteral("auto")},
+                                               {QStringLiteral("Path"), QString(300, u'x')},
+                                               {QStringLiteral("Mode"), QStringLiteral("bmp")}};
+    int error = 0;
+    {
+        const testing_support::FileSizeLimit limit(4096);
+        error = platform::writeIniKeys(path, QStringLiteral("Save"), keys);
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(fileText(), before);
+    ASSERT_EQ(platform::writeIniKeys(path, QStringLiteral("Save"), keys), 0);
+    EXPECT_EQ(read("Method"), QStringLiteral("auto"));
+    EXPECT_EQ(read("Path"), QString(300, u'x'));
+    EXPECT_EQ(read("Mode"), QStringLiteral("bmp"));
+}
+
+// A write never makes the file too large for the program to read it again.
+TEST_F(IniFileTest, AWriteThatWouldPassTheReadLimitIsRefused) {
+    const QByteArray head = "[Save]\nMethod=auto\nPath=/p/\nMode=bmp\n[Other]\nNote=";
+    const QByteArray before =
+        head + QByteArray(platform::kMaxIniFileBytes - 10 - head.size() - 1, 'n') + "\n";
+    writeFile(before);
+    EXPECT_EQ(platform::writeIniKey(path, QStringLiteral("Save"), QStringLiteral("Path"),
+                                    QString(20, u'y')),
+              platform::kIniFileTooLarge);
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(read("Path"), QStringLiteral("/p/"));
+}
+
 TEST_F(IniFileTest, OnlyARegularFileOfASaneSizeIsReadAndNothingElseIsReplaced) {
     // Each would hold the reader: a pipe without a writer forever, /dev/zero until memory
     // runs out. They count as no settings, and a write says why it cannot happen.

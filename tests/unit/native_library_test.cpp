@@ -3,7 +3,11 @@
 // mapping of a cut-short file.
 #include "platform/native_library.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/magick/embedded_magick_codec.h"
 #include "platform/magick/magick_codec_api.h"
@@ -43,6 +47,38 @@ TEST(EmbeddedLibraryTest, BytesThatAreNoWholeLibraryAreRefused) {
         EXPECT_EQ(embeddedLibraryFunction(ByteView(*bytes), "test-bad", kQhMagickEncodeBmpName),
                   nullptr);
     }
+}
+
+// A kernel set to refuse executable anonymous files (vm.memfd_noexec=2, set here in a PID
+// namespace of the test's own, where the setting applies) still loads the carried module.
+TEST(EmbeddedLibraryTest, LoadsWhereAnonymousFilesMayNotBeExecutable) {
+    if (::access("/proc/sys/vm/memfd_noexec", F_OK) != 0)
+        GTEST_SKIP() << "this kernel has no vm.memfd_noexec";
+    // 0 loaded, 10 setting refused, 11 not loaded; the namespace is made in a child, and its
+    // first process is the grandchild.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWPID) != 0) ::_exit(10);
+        const pid_t inner = ::fork();
+        if (inner < 0) ::_exit(10);
+        if (inner == 0) {
+            const int setting = ::open("/proc/sys/vm/memfd_noexec", O_WRONLY | O_CLOEXEC);
+            if (setting < 0 || ::write(setting, "2", 1) != 1) ::_exit(10);
+            ::close(setting);
+            void* encode = embeddedLibraryFunction(platform::embeddedMagickCodec(),
+                                                   "test-noexec", kQhMagickEncodeBmpName);
+            ::_exit(encode != nullptr ? 0 : 11);
+        }
+        int status = 0;
+        if (::waitpid(inner, &status, 0) != inner || !WIFEXITED(status)) ::_exit(12);
+        ::_exit(WEXITSTATUS(status));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no PID namespace or setting allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

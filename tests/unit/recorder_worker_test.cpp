@@ -15,6 +15,7 @@
 #include "recording/format/recording_reader.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
+#include "support/full_disk.h"
 #include "support/local_time_zone.h"
 #include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
@@ -42,7 +43,8 @@ struct Recorded {
 
 // Runs one worker to its end on this thread.
 Recorded record(const QString& path, const std::vector<Shot>& shots,
-                std::optional<std::size_t> buffer_bytes = std::nullopt) {
+                std::optional<std::size_t> buffer_bytes = std::nullopt,
+                bool agree_to_replace = false) {
     platform::FakeScreenSource screen;
     testing_support::ScriptedPacing pacing(screen, shots, kWork_ms);
     recording::StopSignal stop;
@@ -55,6 +57,7 @@ Recorded record(const QString& path, const std::vector<Shot>& shots,
     job.width_px = shots.front().picture.width();
     job.height_px = shots.front().picture.height();
     job.frame_buffer_bytes = buffer_bytes;
+    if (agree_to_replace) job.agreed_replacement = recording::identityOf(job.path);
     recording::RecordingWorker worker(job);
     Recorded out;
     if (worker.createFile()) worker.run([&] { ++out.finishing_calls; });
@@ -330,32 +333,10 @@ TEST_F(RecordingWorkerTest, AFileThatCannotBeCreatedIsReportedAndNothingRuns) {
     EXPECT_TRUE(folderEntries().isEmpty());
 }
 
-// The file size limit of the process makes the writes past it fail (EFBIG).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-
-  private:
-    rlimit previous_{};
-    void (*previous_handler_)(int) = nullptr;
-};
-
-TEST_F(RecordingWorkerTest, AFailedWriteLeavesNoHalfFileAndKeepsTheFileItWouldReplace) {
-    QFile old_file(target());
-    ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
-    old_file.write("an earlier recording");
-    old_file.close();
-
+// A write that fails (here at a file size limit; a full disk fails the same way) ends the
+// recording, and what was written whole is kept: the file is cut back after the last whole
+// block and completed. When even the ending does not fit after that block, one block fewer.
+TEST_F(RecordingWorkerTest, AFailedWriteKeepsTheRecordingUpToItsLastWholeBlock) {
     const int w = 64, h = 48;
     std::vector<Shot> shots;
     for (int i = 0; i < 30; ++i)  // noise: blocks that do not compress
@@ -367,18 +348,55 @@ TEST_F(RecordingWorkerTest, AFailedWriteLeavesNoHalfFileAndKeepsTheFileItWouldRe
                                         8;
                              }),
                          QPoint(i, i)});
-    recording::RecordingResult result;
-    {
-        const FileSizeLimit limit(recording::embeddedPlayer().size() + 20'000);
-        const Recorded run = record(target(), shots, fmt::largestRecordSize(w, h) + 10);
-        result = run.result;
-        EXPECT_EQ(run.finishing_calls, 1);
+    // One record to a block.
+    const std::size_t buffer_bytes = fmt::largestRecordSize(w, h) + 10;
+    const testing_support::MadeRecording made = expected(shots, buffer_bytes);
+    ASSERT_EQ(made.blocks.size(), shots.size());
+    std::uint64_t end_of_block_3 = recording::embeddedPlayer().size() + fmt::kSeparatorSize;
+    for (std::size_t i = 0; i < 3; ++i) end_of_block_3 += made.blocks[i].size() + fmt::kSeparatorSize;
+    const std::uint64_t ending = fmt::kTrailerSize + fmt::kSeparatorSize + fmt::kArchiveText.size();
+
+    struct Case {
+        const char* name;
+        std::uint64_t limit_bytes;
+        std::int32_t frames_kept;
+    };
+    for (const Case c : {Case{"the ending fits after block 3", end_of_block_3 + ending, 3},
+                         Case{"one byte short of that", end_of_block_3 + ending - 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        QFile old_file(target());
+        ASSERT_TRUE(old_file.open(QIODevice::WriteOnly));
+        old_file.write("an earlier recording");
+        old_file.close();
+        recording::RecordingResult result;
+        {
+            const testing_support::FileSizeLimit limit(c.limit_bytes);
+            const Recorded run = record(target(), shots, buffer_bytes, true);
+            result = run.result;
+            EXPECT_EQ(run.finishing_calls, 1);
+        }
+        EXPECT_EQ(result.outcome, RecordingOutcome::kCutShort);
+        EXPECT_EQ(result.error_number, EFBIG);
+        EXPECT_EQ(result.path, target().toStdString());
+        EXPECT_EQ(result.frame_count, c.frames_kept);
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("录象.exe")});
+        const platform::Bytes file = readFile(target());
+        const fmt::OpenedRecording opened = fmt::openRecording(file);
+        ASSERT_EQ(opened.error, fmt::ReadError::kNone);
+        ASSERT_EQ(fmt::validateRecords(opened.recording), fmt::ReadError::kNone);
+        ASSERT_EQ(opened.recording.blocks.size(), static_cast<std::size_t>(c.frames_kept));
+        for (std::size_t i = 0; i < opened.recording.blocks.size(); ++i)
+            EXPECT_TRUE(fmt::decompressBlock(opened.recording.blocks[i],
+                                             opened.recording.max_block_bytes) ==
+                        made.raw_blocks[i])
+                << "block " << i;
+        EXPECT_EQ(opened.recording.trailer.frame_count, c.frames_kept);
+        EXPECT_EQ(opened.recording.trailer.screen_header, made.trailer.screen_header);
+        const auto last = fmt::rebuildScreen(opened.recording, c.frames_kept);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_TRUE(*last == testing_support::snapshotOf(
+                                 shots[static_cast<std::size_t>(c.frames_kept) - 1].picture));
     }
-    EXPECT_EQ(result.outcome, RecordingOutcome::kWriteFailed);
-    EXPECT_EQ(result.error_number, EFBIG);
-    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("录象.exe")});
-    EXPECT_EQ(readFile(target()), platform::Bytes(std::string_view("an earlier recording").begin(),
-                                                  std::string_view("an earlier recording").end()));
 }
 
 TEST_F(RecordingWorkerTest, ACompleteRecordingReplacesAnExistingFile) {
@@ -388,7 +406,8 @@ TEST_F(RecordingWorkerTest, ACompleteRecordingReplacesAnExistingFile) {
     old_file.close();
     const QImage picture = testing_support::paintedPicture(16, 16, gradient);
     const std::vector<Shot> shots = {{picture, QPoint(5, 5)}};
-    ASSERT_EQ(record(target(), shots).result.outcome, RecordingOutcome::kFinished);
+    ASSERT_EQ(record(target(), shots, std::nullopt, true).result.outcome,
+              RecordingOutcome::kFinished);
     expectRecordingOf(readFile(target()), expected(shots), picture);
     EXPECT_EQ(folderEntries().size(), 1);
 }

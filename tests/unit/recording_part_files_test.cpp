@@ -3,22 +3,26 @@
 // tidied at the next start only when no recorder has it open any more.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "recording/embedded/embedded_player.h"
+#include "recording/format/block_codec.h"
 #include "recording/format/recording_reader.h"
+#include "recording/format/recording_writer.h"
 #include "recording/part_files.h"
 #include "recording/recorder_pacing.h"
 #include "recording/recording_worker.h"
+#include "support/ordinary_user.h"
+#include "support/recording_fixtures.h"
 #include "support/scripted_recording.h"
 
 namespace {
@@ -64,28 +68,7 @@ QStringList partFilesIn(const QString& folder) {
     return parts;
 }
 
-// While it lives, this thread acts as an ordinary user would: root's rights to ignore file
-// modes and the sticky bit are set aside (capabilities are per thread). Nothing changes for
-// a process that has no such rights.
-class AsOrdinaryUser {
-  public:
-    AsOrdinaryUser() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &=
-            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~AsOrdinaryUser() {
-        if (active_) ::syscall(SYS_capset, &header_, saved_);
-    }
-
-  private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
+using testing_support::AsOrdinaryUser;
 
 std::uint32_t gradient(int x, int y) {
     return static_cast<std::uint32_t>((x * 5) << 8 | (y * 3));
@@ -97,10 +80,12 @@ struct Outcome {
 };
 
 // One recording of three passes on this thread. between runs after the file is created;
-// after_first_pass after the first pass (on this thread too).
+// after_first_pass after the first pass (on this thread too). agreed: the file the user
+// agreed to replace.
 Outcome record(const std::string& target,
                const std::function<void(recording::RecordingWorker&)>& between = {},
-               const std::function<void()>& after_first_pass = {}) {
+               const std::function<void()>& after_first_pass = {},
+               std::optional<recording::FileIdentity> agreed = std::nullopt) {
     const QImage picture = testing_support::paintedPicture(24, 16, gradient);
     platform::FakeScreenSource screen;
     const std::vector<Shot> shots = {
@@ -118,6 +103,7 @@ Outcome record(const std::string& target,
     job.stop = &stop;
     job.width_px = picture.width();
     job.height_px = picture.height();
+    job.agreed_replacement = agreed;
     recording::RecordingWorker worker(job);
     Outcome run;
     run.created = worker.createFile();
@@ -188,7 +174,8 @@ TEST_F(RecordingPartFilesTest, AnotherUsersFileInAStickyFolderIsKeptAndTheRecord
     Outcome run;
     {
         const AsOrdinaryUser ordinary;
-        run = record(target);
+        // Even a replacement the user agreed to: the folder does not allow it.
+        run = record(target, {}, {}, recording::identityOf(target));
     }
     ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
     EXPECT_EQ(run.result.rename_error, EPERM);
@@ -226,7 +213,7 @@ TEST_F(RecordingPartFilesTest, AFolderMadeReadOnlyDuringTheRecordingKeepsItUnder
 TEST_F(RecordingPartFilesTest, PartFilesThatKilledRecordersLeftAreRemovedOrNamed) {
     const std::string target = path("录象.exe");
     const auto part_with = [&](const std::string& bytes, bool keep_open) {
-        recording::PartFile part = recording::createPartFileBeside(target);
+        recording::PartFile part = recording::createPartFileBeside(target, 24, 16);
         EXPECT_GE(part.fd, 0);
         EXPECT_EQ(::write(part.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         if (!keep_open) ::close(part.fd);
@@ -274,13 +261,187 @@ TEST_F(RecordingPartFilesTest, PartFilesThatKilledRecordersLeftAreRemovedOrNamed
     ::close(being_written.fd);
 }
 
+// A recorder killed while writing (SIGKILL, a crash): at the next start its part file is cut
+// back after the last whole block and completed, and takes its name. The tear may fall
+// inside a block or inside the separator after it.
+TEST_F(RecordingPartFilesTest, AKilledRecordersFileIsCompletedUpToItsLastWholeBlock) {
+    const int w = 40, h = 24;
+    const std::vector<testing_support::Frame> frames = testing_support::movingSquareFrames(w, h, 40);
+    // The smallest buffer: a few records to a block.
+    const testing_support::MadeRecording made =
+        testing_support::recordFrames(w, h, frames, fmt::largestRecordSize(w, h) + 10);
+    ASSERT_GE(made.blocks.size(), 3u);
+    std::int32_t records_in_two_blocks = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        fmt::RecordCursor cursor(made.raw_blocks[i], fmt::layoutFor(w, h).canvas_bytes);
+        fmt::RecordView record;
+        while (cursor.next(record) == fmt::Step::kRecord) ++records_in_two_blocks;
+    }
+    ASSERT_GT(records_in_two_blocks, 0);
+
+    struct Tear {
+        const char* where;
+        std::string written;  // what of the third block's write reached the file
+    };
+    const platform::Bytes& third = made.blocks[2];
+    const std::string third_text(third.begin(), third.end());
+    for (const Tear& tear : {Tear{"inside the block", third_text.substr(0, third_text.size() / 2)},
+                             Tear{"inside its separator", third_text + "|||"}}) {
+        SCOPED_TRACE(tear.where);
+        const QString folder = dir.filePath(QString::fromUtf8(tear.where));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string target = local(folder + "/录象.exe");
+        {
+            const recording::PartFile part = recording::createPartFileBeside(target, w, h);
+            ASSERT_GE(part.fd, 0);
+            fmt::RecordingFileWriter writer;
+            ASSERT_TRUE(writer.start(part.fd, recording::embeddedPlayer()));
+            ASSERT_TRUE(writer.writeBlock(made.blocks[0]));
+            ASSERT_TRUE(writer.writeBlock(made.blocks[1]));
+            ASSERT_EQ(::write(part.fd, tear.written.data(), tear.written.size()),
+                      static_cast<ssize_t>(tear.written.size()));
+        }  // the writer closes the file, as the kernel does for a killed process
+        const recording::PartFileSweep sweep = recording::tidyPartFiles(local(folder));
+        EXPECT_EQ(sweep.completed, 1);
+        EXPECT_EQ(sweep.restored, 1);
+        EXPECT_EQ(sweep.removed, 0);
+        EXPECT_TRUE(partFilesIn(folder).isEmpty());
+
+        const std::string text = readAll(target);
+        const platform::Bytes bytes(text.begin(), text.end());  // the recording views these
+        const fmt::OpenedRecording opened = fmt::openRecording(bytes);
+        ASSERT_EQ(opened.error, fmt::ReadError::kNone);
+        ASSERT_EQ(fmt::validateRecords(opened.recording), fmt::ReadError::kNone);
+        EXPECT_EQ(opened.recording.blocks.size(), 2u);
+        EXPECT_EQ(opened.recording.trailer.frame_count, records_in_two_blocks);
+        EXPECT_EQ(opened.recording.trailer.screen_header, made.trailer.screen_header);
+        const auto last = fmt::rebuildScreen(opened.recording, records_in_two_blocks);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_TRUE(*last == frames[static_cast<std::size_t>(records_in_two_blocks) - 1].snapshot);
+    }
+}
+
+// Names of up to the file system's 255 bytes can be recorded: the part file's name is
+// shortened (its extension kept) where the additions would not fit.
+TEST_F(RecordingPartFilesTest, TheLongestNamesCanBeRecorded) {
+    std::string long_name;
+    for (int i = 0; i < 83; ++i) long_name += "录";  // 249 bytes
+    long_name += ".exe";                             // 253
+    const std::string target = path(long_name.c_str());
+    const Outcome run = record(target, [&](recording::RecordingWorker& worker) {
+        const std::string part_name =
+            QFileInfo(QString::fromStdString(worker.temporaryPath())).fileName().toStdString();
+        EXPECT_LE(part_name.size(), 255u);
+        const auto parsed = recording::parsePartFileName(part_name);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_TRUE(QString::fromStdString(parsed->target_name).endsWith(QStringLiteral("录.exe")))
+            << parsed->target_name;  // cut between characters, the extension kept
+    });
+    ASSERT_TRUE(run.created) << std::strerror(run.result.error_number);
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    EXPECT_EQ(run.result.path, target);
+    EXPECT_EQ(run.result.rename_error, 0);
+    EXPECT_TRUE(isCompleteRecording(target));
+}
+
+// Only the file the user agreed to replace is replaced; a file that took the name since (a
+// second instance's recording under the same default name) stays, and the recording takes
+// a free name.
+TEST_F(RecordingPartFilesTest, OnlyTheFileTheUserAgreedToReplaceIsReplaced) {
+    struct Case {
+        const char* name;
+        bool file_at_the_start;      // a file had the name when the user chose it
+        bool agreed;                 // and the user agreed to replace it
+        bool another_file_meanwhile;  // another file took the name during the recording
+        bool replaced;
+    };
+    for (const Case c : {Case{"agreed", true, true, false, true},
+                         Case{"agreed, then replaced by another", true, true, true, false},
+                         Case{"appeared during the recording", false, false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromUtf8(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string target = local(folder + "/未命名.exe");
+        if (c.file_at_the_start) {
+            writeFile(target, "the file the user saw");
+            // Kept under a second name, so that the file that follows cannot reuse its inode.
+            ASSERT_EQ(::link(target.c_str(), (target + ".old").c_str()), 0);
+        }
+        std::optional<recording::FileIdentity> agreed;
+        if (c.agreed) agreed = recording::identityOf(target);
+        const Outcome run = record(
+            target,
+            [&](recording::RecordingWorker&) {
+                if (!c.another_file_meanwhile) return;
+                writeFile(target + ".new", "another instance's recording");
+                ASSERT_EQ(::rename((target + ".new").c_str(), target.c_str()), 0);
+            },
+            {}, agreed);
+        ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+        if (c.replaced) {
+            EXPECT_EQ(run.result.path, target);
+            EXPECT_EQ(run.result.rename_error, 0);
+            EXPECT_TRUE(isCompleteRecording(target));
+        } else {
+            EXPECT_EQ(run.result.path, local(folder + "/未命名(1).exe"));
+            EXPECT_EQ(run.result.rename_error, EEXIST);
+            EXPECT_EQ(readAll(target), "another instance's recording");
+            EXPECT_TRUE(isCompleteRecording(run.result.path));
+        }
+    }
+}
+
+// The directory notification below runs on the thread that renames, at the moment of the
+// rename: it tries the lock of the file that now has the chosen name.
+char g_named_path[4096];
+volatile sig_atomic_t g_lock_at_rename = 0;  // 0 not seen, 1 held by the recorder, 2 free
+void onFolderChange(int) {
+    const int fd = ::open(g_named_path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    g_lock_at_rename = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 2 : 1;
+    ::close(fd);
+}
+
+// A second instance that tidies the folder while the recording is being named must find it
+// locked: the lock is held until the file has its name.
+TEST_F(RecordingPartFilesTest, TheFileIsStillLockedWhenItTakesItsName) {
+    const std::string target = path("录象.exe");
+    std::snprintf(g_named_path, sizeof g_named_path, "%s", target.c_str());
+    g_lock_at_rename = 0;
+    struct sigaction action {}, previous {};
+    action.sa_handler = onFolderChange;
+    sigemptyset(&action.sa_mask);
+    const int signal_number = SIGRTMIN + 3;
+    ASSERT_EQ(::sigaction(signal_number, &action, &previous), 0);
+    const int folder_fd = ::open(local(dir.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_fd, 0);
+    // To this thread, which runs the worker below.
+    const f_owner_ex owner{F_OWNER_TID, static_cast<pid_t>(::gettid())};
+    ASSERT_EQ(::fcntl(folder_fd, F_SETSIG, signal_number), 0);
+    ASSERT_EQ(::fcntl(folder_fd, F_SETOWN_EX, &owner), 0);
+    const Outcome run = record(target, [&](recording::RecordingWorker&) {
+        ASSERT_EQ(::fcntl(folder_fd, F_NOTIFY, DN_RENAME | DN_CREATE | DN_MULTISHOT), 0);
+    });
+    ::close(folder_fd);
+    ::sigaction(signal_number, &previous, nullptr);
+    ASSERT_EQ(run.result.outcome, RecordingOutcome::kFinished);
+    EXPECT_EQ(g_lock_at_rename, 1);
+    EXPECT_TRUE(isCompleteRecording(target));
+}
+
 TEST(PartFileNames, AreTheHiddenNameOfTheTargetWithEightHexDigits) {
     QTemporaryDir dir;
     const recording::PartFile part =
-        recording::createPartFileBeside(local(dir.filePath(QStringLiteral("录象.exe"))));
+        recording::createPartFileBeside(local(dir.filePath(QStringLiteral("录象.exe"))), 1920, 1080);
     ASSERT_GE(part.fd, 0);
     const QString name = QFileInfo(QString::fromStdString(part.path)).fileName();
     EXPECT_TRUE(name.startsWith(QStringLiteral(".录象.exe."))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".1920x1080.part"))) << name.toStdString();
+    const auto parsed = recording::parsePartFileName(QFile::encodeName(name).toStdString());
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->target_name, "录象.exe");
+    EXPECT_EQ(parsed->width_px, 1920);
+    EXPECT_EQ(parsed->height_px, 1080);
     EXPECT_TRUE(recording::isPartFileName(QFile::encodeName(name).toStdString()));
     // Locked while open: another open of the file cannot take the lock.
     const int other = ::open(part.path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -288,8 +449,9 @@ TEST(PartFileNames, AreTheHiddenNameOfTheTargetWithEightHexDigits) {
     EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
     ::close(other);
     ::close(part.fd);
-    for (const char* not_part : {".a.part", "..12345678.part", ".a.1234567g.part",
-                                 ".a.123456789.part", "a.12345678.part", ".a_12345678.part"})
+    for (const char* not_part :
+         {".a.part", "..12345678.part", ".a.1234567g.part", ".a.123456789.part", "a.12345678.part",
+          ".a_12345678.part", ".a.12345678.x10.part", "..12345678.10x10.part"})
         EXPECT_FALSE(recording::isPartFileName(not_part)) << not_part;
 }
 
