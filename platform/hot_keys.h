@@ -2,6 +2,7 @@
 // press of the key reaches the routed callback as the hot-key message with the id as wParam.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +40,9 @@ class HotKeys {
     virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
     // Routes one message number of a window to a callback (replacing an earlier route).
     virtual bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) = 0;
+    // What a registered key does, in words, for a desktop that shows the keys it gives out
+    // (the GlobalShortcuts portal); other sources ignore it.
+    virtual void describeHotKey(int /*id*/, const QString& /*description*/) {}
 };
 
 // The hot keys of a session without a real X server: a registration succeeds unless the key

@@ -25,6 +25,9 @@ QStringList HotKeyBindings::registerAll(const KeyChoices& choices, HotKeyTable& 
     QStringList taken;
     for (int action = 0; action < keys_settings::kActionCount; ++action) {
         *ids[action] = registerChoice(choices[action]);
+        if (*ids[action] != 0)
+            if (platform::HotKeys* keys = platform::services().hot_keys)
+                keys->describeHotKey(*ids[action], keys_settings::actionCaption(action));
         if (*ids[action] == 0)
             taken << QStringLiteral("%1（%2）")
                          .arg(keys_settings::keyText(choices[action]),
@@ -60,9 +63,13 @@ QStringList HotKeyBindings::bind(const KeyChoices& choices, bool keep_previous_o
 void HotKeyBindings::setRecording(bool recording) {
     if (recording == recording_) return;
     recording_ = recording;
-    if (recording)
+    if (recording) {
         table_.StopRecordingHotKeyId = registerChoice(choices_[keys_settings::kStopRecording]);
-    else
+        if (table_.StopRecordingHotKeyId != 0)
+            platform::services().hot_keys->describeHotKey(
+                table_.StopRecordingHotKeyId,
+                keys_settings::actionCaption(keys_settings::kStopRecording));
+    } else
         unregister(table_.StopRecordingHotKeyId);
 }
 

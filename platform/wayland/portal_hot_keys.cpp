@@ -97,7 +97,7 @@ int PortalHotKeys::registerHotKey(WindowHandle window, unsigned modifiers, unsig
     for (const auto& [id, key] : keys_)
         if (key.modifiers == modifiers && key.virtual_key == virtual_key) return 0;
     const int id = next_id_++;
-    keys_[id] = Key{window, modifiers, virtual_key};
+    keys_[id] = Key{window, modifiers, virtual_key, {}};
     scheduleRebind();
     return id;
 }
@@ -108,6 +108,13 @@ bool PortalHotKeys::unregisterHotKey(WindowHandle window, int id) {
     keys_.erase(it);
     scheduleRebind();
     return true;
+}
+
+void PortalHotKeys::describeHotKey(int id, const QString& description) {
+    const auto it = keys_.find(id);
+    if (it == keys_.end() || it->second.description == description) return;
+    it->second.description = description;
+    scheduleRebind();  // coalesced with the registration it follows
 }
 
 bool PortalHotKeys::routeMessage(WindowHandle window, unsigned message, MessageCallback callback) {
@@ -134,7 +141,9 @@ QList<PortalShortcut> PortalHotKeys::wantedShortcuts() const {
         const QString trigger = preferredTrigger(key.modifiers, key.virtual_key);
         shortcuts.append(PortalShortcut{
             shortcutId(key.modifiers, key.virtual_key),
-            {{QStringLiteral("description"), QStringLiteral("青禾影匠 %1").arg(trigger)},
+            {{QStringLiteral("description"),
+              key.description.isEmpty() ? QStringLiteral("青禾影匠 %1").arg(trigger)
+                                        : QStringLiteral("青禾影匠：%1").arg(key.description)},
              {QStringLiteral("preferred_trigger"), trigger}}});
     }
     return shortcuts;

@@ -52,6 +52,8 @@ class PortalHotKeys final : public QObject, public HotKeys {
     int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
     bool unregisterHotKey(WindowHandle window, int id) override;
     bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
+    // Shown by the desktop beside the key (KDE's shortcut settings): "青禾影匠：全屏截图".
+    void describeHotKey(int id, const QString& description) override;
 
     // The shortcuts the portal bound in the last session, as it answered; for tests and for
     // telling the user which keys the desktop gave.
@@ -84,6 +86,7 @@ class PortalHotKeys final : public QObject, public HotKeys {
         WindowHandle window;
         unsigned modifiers;
         unsigned virtual_key;
+        QString description;
     };
     QDBusConnection bus_;
     std::map<int, Key> keys_;

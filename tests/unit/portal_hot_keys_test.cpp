@@ -220,6 +220,7 @@ TEST_F(PortalHotKeysTest, TheKeysGoToCreateSessionAndBindShortcutsAndActivatedPr
     const int f10 = keys->registerHotKey(kWindow, 0, platform::kVkF10);
     const int chosen = keys->registerHotKey(kWindow, ctrl_alt, 'A');
     EXPECT_EQ(keys->registerHotKey(kWindow, 0, platform::kVkF10), 0);  // ours already
+    keys->describeHotKey(chosen, QStringLiteral("全屏截图"));
     ASSERT_TRUE(settle());
 
     // One session for both, with the same list in both calls.
@@ -229,6 +230,9 @@ TEST_F(PortalHotKeysTest, TheKeysGoToCreateSessionAndBindShortcutsAndActivatedPr
     EXPECT_EQ(idsOf(portal->calls[0].shortcuts), expected);
     EXPECT_EQ(portal->calls[1].method, "BindShortcuts");
     EXPECT_EQ(idsOf(portal->calls[1].shortcuts), expected);
+    // What the desktop shows beside each key.
+    EXPECT_EQ(portal->calls[0].shortcuts[0].properties.value("description"), "青禾影匠 F10");
+    EXPECT_EQ(portal->calls[0].shortcuts[1].properties.value("description"), "青禾影匠：全屏截图");
     const QString session = portal->calls[1].session;
     EXPECT_TRUE(session.startsWith(kPath + QStringLiteral("/session/"))) << session.toStdString();
     ASSERT_EQ(keys->boundShortcuts().size(), 2);
