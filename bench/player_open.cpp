@@ -1,11 +1,11 @@
-// Opening and seeking in long recordings: the player as it is against the way it worked before
-// (read the whole file, check every block, then replay from the first record for every seek),
-// measured in the same run. Each measurement runs in a process of its own so that its peak
-// resident memory (VmHWM) is its own.
-//   qh-player-open [folder]    generates the recordings into folder (default: a temporary
-//                               one; kept there for the next run) and prints a table
+// Opening and seeking in long recordings: this player against a baseline (this same source
+// built against another player, such as the one on main), measured in the same run. Each
+// measurement runs in a process of its own so that its peak resident memory (VmHWM) is its own.
+//   qh-player-open [folder] [--baseline PROGRAM]
+//                              generates the recordings into folder (default: a temporary
+//                              one; kept there for the next run) and prints a table
 //   qh-player-open generate full|light MINUTES FILE
-//   qh-player-open measure old|new FILE
+//   qh-player-open measure FILE
 //
 // The recordings, 1920 x 1080, a pass every 0.6 s as the recorder makes them:
 //   full:  every pass changes the whole screen (half of each row noise, half a scrolling
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bmp.h"
@@ -191,7 +193,7 @@ void generateLight(int minutes, const std::string& path) {
     desktop(writer, scene);
     writer.store(0, kH, 960, 540);
     for (int t = 1; t < frames; ++t) {
-        auto [first, last] = std::pair<int, int>{kH, 0};
+        int first = kH, last = 0;  // not a structured binding: clang cannot capture one
         const auto touch = [&](int top, int height) {
             const auto rows = storedRows(top, height);
             first = std::min(first, rows.first);
@@ -277,82 +279,63 @@ player::ShownFrame showWithWorker(const player::PlaybackSource& source,
     return frame;
 }
 
-int measureNew(const std::string& path) {
+// One line of figures: first frame, the early seek, the worst and median of the sweep, the
+// check's end, peak resident memory.
+int measure(const std::string& path) {
     const auto open_start = Clock::now();
     auto opened = player::PlaybackSource::open(path);
     if (!opened.source) return 1;
     const player::PlaybackSource& source = *opened.source;
     showWithWorker(source, {});
+    const auto first_shown = Clock::now();
     const double first_s = secondsSince(open_start);
+    const std::int32_t last = source.recording().trailer.frame_count;
+    // A seek to the last frame 1.5 s after the first frame: the user has just found the slider.
+    std::this_thread::sleep_until(first_shown + std::chrono::milliseconds(1500));
     const double seek_early_s = [&] {
         const auto start = Clock::now();
-        showWithWorker(source, {true, source.recording().trailer.frame_count});
+        showWithWorker(source, {true, last});
+        return secondsSince(start);
+    }();
+    // And at once to the middle: the frames must be counted from one end or the other.
+    const double seek_early_middle_s = [&] {
+        const auto start = Clock::now();
+        showWithWorker(source, {true, std::max(1, last / 2)});
         return secondsSince(start);
     }();
     if (source.waitForCheck() != player::CheckState::kGood) return 1;
     const double check_s = secondsSince(open_start);
-    const std::int32_t last = source.recording().trailer.frame_count;
-    const auto seek_start = Clock::now();
-    showWithWorker(source, {true, last});
-    const double seek_last_s = secondsSince(seek_start);
-    const auto middle_start = Clock::now();
-    showWithWorker(source, {true, last / 2});
-    const double seek_middle_s = secondsSince(middle_start);
-    std::printf("%.3f %.3f %.3f %.3f %.3f %ld\n", first_s, seek_last_s, seek_middle_s, seek_early_s,
-                check_s, peakResidentKb());
-    return 0;
-}
-
-// The player before: the whole file read, every block checked, a replay from the first record
-// for every seek.
-player::FramePicture replayTo(const fmt::Recording& recording, std::int32_t target) {
-    Bytes canvas = fmt::blankCanvas(recording);
-    fmt::RecordStream stream(recording);
-    fmt::RecordView record;
-    for (std::int32_t n = 0; n < target && stream.next(record) == fmt::Step::kRecord; ++n)
-        fmt::applyRecord(record, canvas.data());
-    return player::framePicture(canvas.data(), recording.screen);
-}
-
-int measureOld(const std::string& path) {
-    const auto open_start = Clock::now();
-    std::ifstream in(path, std::ios::binary);
-    Bytes file(std::filesystem::file_size(path));
-    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    const fmt::OpenedRecording opened = fmt::openRecording(file);
-    if (opened.error != fmt::ReadError::kNone ||
-        fmt::validateRecords(opened.recording) != fmt::ReadError::kNone)
-        return 1;
-    replayTo(opened.recording, 1);
-    const double first_s = secondsSince(open_start);
-    const std::int32_t last = opened.recording.trailer.frame_count;
-    const auto seek_start = Clock::now();
-    replayTo(opened.recording, last);
-    const double seek_last_s = secondsSince(seek_start);
-    const auto middle_start = Clock::now();
-    replayTo(opened.recording, last / 2);
-    const double seek_middle_s = secondsSince(middle_start);
-    std::printf("%.3f %.3f %.3f %.3f %.3f %ld\n", first_s, seek_last_s, seek_middle_s, seek_last_s,
-                first_s, peakResidentKb());
+    // 33 targets spread evenly from the first frame to the last.
+    std::vector<double> sweep;
+    for (int i = 0; i <= 32; ++i) {
+        const auto target = static_cast<std::int32_t>(1 + std::int64_t{i} * (last - 1) / 32);
+        const auto start = Clock::now();
+        showWithWorker(source, {true, target});
+        sweep.push_back(secondsSince(start));
+    }
+    std::sort(sweep.begin(), sweep.end());
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f %ld\n", first_s, seek_early_s,
+                seek_early_middle_s, sweep.back(), sweep[sweep.size() / 2], check_s,
+                peakResidentKb());
     return 0;
 }
 
 // ---- the comparison --------------------------------------------------------------------
 
 struct Figures {
-    double first_s = 0, seek_last_s = 0, seek_middle_s = 0, seek_early_s = 0, check_s = 0;
+    double first_s = 0, seek_early_s = 0, seek_early_middle_s = 0, sweep_worst_s = 0,
+           sweep_median_s = 0, check_s = 0;
     long peak_kb = 0;
 };
 
-std::optional<Figures> measureInChild(const std::string& self, const std::string& way,
-                                      const std::string& path) {
+std::optional<Figures> measureInChild(const std::string& program, const std::string& path) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return std::nullopt;
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipe_fds[1], STDOUT_FILENO);
         close(pipe_fds[0]);
-        execl(self.c_str(), self.c_str(), "measure", way.c_str(), path.c_str(), nullptr);
+        execl(program.c_str(), program.c_str(), "measure", path.c_str(), nullptr);
         _exit(127);
     }
     close(pipe_fds[1]);
@@ -365,23 +348,26 @@ std::optional<Figures> measureInChild(const std::string& self, const std::string
     waitpid(child, &status, 0);
     Figures f;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(text, "%lf %lf %lf %lf %lf %ld", &f.first_s, &f.seek_last_s, &f.seek_middle_s,
-                    &f.seek_early_s, &f.check_s, &f.peak_kb) != 6)
+        std::sscanf(text, "%lf %lf %lf %lf %lf %lf %ld", &f.first_s, &f.seek_early_s,
+                    &f.seek_early_middle_s, &f.sweep_worst_s, &f.sweep_median_s, &f.check_s,
+                    &f.peak_kb) != 7)
         return std::nullopt;
     return f;
 }
 
-int runAll(const std::string& self, const std::string& folder) {
+// baseline: the same benchmark built against another player (the one on main, say), measured
+// on the same recordings in the same run, each recording in turn.
+int runAll(const std::string& self, const std::string& folder, const std::string& baseline) {
     std::filesystem::create_directories(folder);
     struct Recording {
         const char* kind;
         int minutes;
-        bool compare_with_old;
     };
-    const Recording recordings[] = {
-        {"full", 1, false}, {"full", 5, true}, {"light", 10, false}, {"light", 60, true}};
-    std::printf("%-22s %-4s %8s %8s %8s %8s %8s %9s %10s\n", "recording", "way", "first_s",
-                "seek_end", "seek_mid", "seek_0s", "check_s", "peak_MB", "file_MB");
+    const Recording recordings[] = {{"full", 1},  {"full", 5},  {"full", 10},
+                                    {"full", 20}, {"light", 60}};
+    std::printf("%-16s %-9s %8s %8s %8s %9s %9s %8s %8s %9s\n", "recording", "player",
+                "first_s", "seek_1.5", "then_mid", "worst_33", "median_33", "check_s", "peak_MB",
+                "file_MB");
     for (const Recording& r : recordings) {
         const std::string path = folder + "/" + r.kind + "-" + std::to_string(r.minutes) + ".exe";
         if (!std::filesystem::exists(path)) {
@@ -396,24 +382,26 @@ int runAll(const std::string& self, const std::string& folder) {
         }
         const double file_mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
         const std::string name = std::string(r.kind) + " " + std::to_string(r.minutes) + " min";
-        for (const char* way : {"new", "old"}) {
-            if (std::string(way) == "old" && !r.compare_with_old) continue;
-            const auto f = measureInChild(self, way, path);
+        std::vector<std::pair<const char*, std::string>> players{{"this", self}};
+        if (!baseline.empty()) players.emplace_back("baseline", baseline);
+        for (const auto& [label, program] : players) {
+            const auto f = measureInChild(program, path);
             if (!f) {
-                std::printf("%-22s %-4s failed\n", name.c_str(), way);
+                std::printf("%-16s %-9s failed\n", name.c_str(), label);
                 continue;
             }
-            std::printf("%-22s %-4s %8.3f %8.3f %8.3f %8.3f %8.3f %9.0f %10.0f\n", name.c_str(),
-                        way, f->first_s, f->seek_last_s, f->seek_middle_s, f->seek_early_s,
-                        f->check_s, static_cast<double>(f->peak_kb) / 1024.0, file_mb);
+            std::printf("%-16s %-9s %8.3f %8.3f %8.3f %9.3f %9.3f %8.3f %8.0f %9.0f\n",
+                        name.c_str(), label, f->first_s, f->seek_early_s, f->seek_early_middle_s,
+                        f->sweep_worst_s, f->sweep_median_s, f->check_s,
+                        static_cast<double>(f->peak_kb) / 1024.0, file_mb);
             std::fflush(stdout);
         }
     }
     std::printf(
-        "first_s: open to the first frame's picture; seek_end / seek_mid: a seek to the "
-        "last / middle frame once the check has ended; seek_0s: a seek to the last frame "
-        "right after the first frame (new way; the old way has checked everything by "
-        "then); check_s: open to the end of the check of every block; peak_MB: VmHWM\n");
+        "first_s: open to the first frame's picture; seek_1.5: a seek to the last frame 1.5 s "
+        "after the first frame; then_mid: at once after it, a seek to the middle frame; worst_33 / median_33: seeks to 33 frames spread over the "
+        "recording once the check has ended; check_s: open to the end of the check; peak_MB: "
+        "VmHWM\n");
     return 0;
 }
 
@@ -430,13 +418,20 @@ int main(int argc, char** argv) {
                 generateLight(std::stoi(args[2]), args[3]);
             return 0;
         }
-        if (args.size() == 3 && args[0] == "measure")
-            return args[1] == "old" ? measureOld(args[2]) : measureNew(args[2]);
+        if (args.size() == 2 && args[0] == "measure") return measure(args[1]);
+        std::string baseline;
+        std::vector<std::string> rest;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--baseline" && i + 1 < args.size())
+                baseline = args[++i];
+            else
+                rest.push_back(args[i]);
+        }
         const std::string folder =
-            args.empty()
+            rest.empty()
                 ? (std::filesystem::temp_directory_path() / "qh-player-open-bench").string()
-                : args[0];
-        return runAll(self, folder);
+                : rest[0];
+        return runAll(self, folder, baseline);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "capture/clipboard_picture.h"
 #include "capture/device_pixels.h"
 #include "capture/image_view.h"
+#include "platform/dialogs.h"
 #include "platform/services.h"
 
 namespace capture {
@@ -36,6 +39,36 @@ Captures::Captures(QWidget& main_window, ImageView& view)
 
 Captures::~Captures() {
     delete overlay_.data();
+}
+
+// Marks a capture as running for as long as it lives; a request that came meanwhile runs
+// once it has returned.
+class Captures::Running {
+  public:
+    explicit Running(Captures& captures) : captures_(captures) {
+        captures_.capture_running_ = true;
+    }
+    ~Running() { captures_.finishRunning(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    Captures& captures_;
+};
+
+bool Captures::deferIfRunning(void (Captures::*request)()) {
+    // A desktop's portal is awaited in an event loop, where a hot key or a timer can ask for
+    // another capture; started there, it would run inside the first. It waits its turn, as a
+    // key pressed during an X11 capture waits in the queue (the latest request wins).
+    if (!capture_running_) return false;
+    deferred_ = request;
+    return true;
+}
+
+void Captures::finishRunning() {
+    capture_running_ = false;
+    if (const auto request = std::exchange(deferred_, nullptr))
+        QTimer::singleShot(0, this, [this, request] { (this->*request)(); });
 }
 
 platform::ScreenSource& Captures::screen() const {
@@ -79,7 +112,15 @@ QImage Captures::screenAsShown() {
     return screen().grabScreen();
 }
 
+void Captures::reportFailedGrab() {
+    // An empty reason: the user ended it (a desktop's dialog cancelled), nothing to say.
+    const QString reason = screen().lastFailure();
+    if (!reason.isEmpty()) platform::messageBox(reason, platform::kMbIconStop, {}, &main_window_);
+}
+
 void Captures::CaptureFullScreen() {
+    if (deferIfRunning(&Captures::CaptureFullScreen)) return;
+    const Running running(*this);
     const auto main_handle = static_cast<platform::WindowHandle>(main_window_.winId());
     // A minimised main window is off the screen already; hiding and showing it again would
     // bring it back, and the window's state is the automatic save's to change.
@@ -91,6 +132,16 @@ void Captures::CaptureFullScreen() {
     wait_(kWaitBeforeCapture_ms);
     view_.resetScrollPositions();
     const QImage shown = screenAsShown();
+    if (shown.isNull()) {
+        // No picture: the canvas keeps the one it has, nothing is saved.
+        destroyOverlay();
+        if (hide_main_window) {
+            screen().showNextInNormalState(main_handle);
+            main_window_.show();
+        }
+        reportFailedGrab();
+        return;
+    }
     const QSize size = screen().screenSize();
     platform::Canvas& canvas = *view_.mainCanvas();
     canvas.place(0, 0, size.width(), size.height());
@@ -107,16 +158,29 @@ void Captures::CaptureFullScreen() {
 }
 
 void Captures::CaptureForegroundWindow() {
+    if (deferIfRunning(&Captures::CaptureForegroundWindow)) return;
+    const Running running(*this);
+    if (screen().windowChosenByUser()) {
+        captureWindowChosenByUser();
+        return;
+    }
     settleScreen();
     wait_(kWaitBeforeCapture_ms);
     view_.resetScrollPositions();
     const QRect window_rect = screen().foregroundWindowRect();
     if (window_rect.isEmpty()) {
-        // No window to be had: the picture stays as it was.
+        // No window to be had: the picture stays as it was. Where the screen cannot be read
+        // at all, the user is told why.
         destroyOverlay();
+        reportFailedGrab();
         return;
     }
     const QImage shown = screenAsShown();
+    if (shown.isNull()) {
+        destroyOverlay();
+        reportFailedGrab();
+        return;
+    }
     platform::Canvas& canvas = *view_.mainCanvas();
     // The parts of the window beyond the screen stay the canvas's black background.
     canvas.place(0, 0, window_rect.width(), window_rect.height());
@@ -129,12 +193,42 @@ void Captures::CaptureForegroundWindow() {
     AutoSaveCapture();
 }
 
-void Captures::BeginRegionSelection() {
+void Captures::captureWindowChosenByUser() {
+    // The desktop's dialog shows the screen as it is: an open selection would cover it.
+    destroyOverlay();
+    settleScreen();
     view_.resetScrollPositions();
-    SelectionOverlay& overlay = loadOverlay();
+    const QImage chosen = screen().chooseWindowPicture();
+    if (chosen.isNull()) {
+        reportFailedGrab();
+        return;
+    }
+    platform::Canvas& canvas = *view_.mainCanvas();
+    canvas.place(0, 0, chosen.width(), chosen.height());
+    canvas.copyFromImage(chosen, chosen.rect(), 0, 0);
+    view_.UpdateScrollRanges();
+    beep_();
+    AutoSaveCapture();
+}
+
+void Captures::BeginRegionSelection() {
+    if (deferIfRunning(&Captures::BeginRegionSelection)) return;
+    const Running running(*this);
+    view_.resetScrollPositions();
     // While the overlay is shown, the new snapshot is what it shows; the drag goes on.
-    overlay.panel()->setBackgroundPicture(screenAsShown());
-    overlay.show();
+    const QImage snapshot = screenAsShown();
+    if (snapshot.isNull()) {
+        reportFailedGrab();
+        return;
+    }
+    SelectionOverlay& overlay = loadOverlay();
+    overlay.panel()->setBackgroundPicture(snapshot);
+    // A Wayland client cannot place its windows: the compositor puts a full-screen one over
+    // the whole screen, above its panels.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        overlay.showFullScreen();
+    else
+        overlay.show();
     overlay.raise();
     view_.setCoveredByOverlay(true);
     overlay.panel()->setCursor(Qt::CrossCursor);

@@ -1,7 +1,8 @@
 // The three captures: the whole screen, the foreground window, and a region dragged on a
 // frozen picture of the screen (SelectionOverlay). Each puts its picture into the view's
 // MainCanvas, sets the scroll ranges, puts it on the clipboard, beeps and hands over to the
-// automatic save.
+// automatic save. When the screen source gives no picture, the capture says why in a message
+// box, keeps the picture it had and saves nothing.
 #pragma once
 
 #include <QImage>
@@ -66,6 +67,10 @@ class Captures : public QObject {
     // they uncovered, so that the grab sees the screen as the user will have seen it.
     void settleScreen();
     void AutoSaveCapture();
+    // Where the desktop lets the user pick the window in its own dialog (Wayland).
+    void captureWindowChosenByUser();
+    // Tells the user why the grab gave no picture.
+    void reportFailedGrab();
 
     QWidget& main_window_;
     ImageView& view_;
@@ -73,6 +78,13 @@ class Captures : public QObject {
     std::function<void()> auto_save_;
     std::function<void(int)> wait_;
     std::function<void()> beep_;
+
+    // One capture at a time (captures.cpp).
+    class Running;
+    bool deferIfRunning(void (Captures::*request)());
+    void finishRunning();
+    bool capture_running_ = false;
+    void (Captures::*deferred_)() = nullptr;
 };
 
 }  // namespace capture

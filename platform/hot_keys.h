@@ -45,9 +45,9 @@ class HotKeys {
     virtual void describeHotKey(int /*id*/, const QString& /*description*/) {}
 };
 
-// The hot keys of a session without a real X server: a registration succeeds unless the key
+// Hot keys for tests only (installed with setServices): a registration succeeds unless the key
 // is registered already or a test has marked it as held by another program; tests press keys
-// with press().
+// with press(). The program never makes one.
 class FakeHotKeys final : public HotKeys {
   public:
     int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
@@ -74,7 +74,8 @@ class FakeHotKeys final : public HotKeys {
     WindowHandle route_window_ = 0;
 };
 
-// The hot keys for this session: X11 when Qt runs on xcb, the fake otherwise.
+// The hot keys for the session the program runs in (platform/session.h): X11 key grabs, the
+// Wayland source, or none (every registration fails).
 std::unique_ptr<HotKeys> createHotKeys();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -56,9 +57,21 @@ class ScreenSource {
     // window the program minimised and the window manager restored would otherwise come back
     // minimised: the window's hint for its next show still says so.
     virtual void showNextInNormalState(WindowHandle window) { (void)window; }
+
+    // Why the last grab gave no picture, in words for the user; empty when the user ended it
+    // (a cancelled desktop dialog) or nothing failed.
+    virtual QString lastFailure() { return {}; }
+    // Why this source cannot feed a recording, in words for the user; empty when it can.
+    virtual QString recordingUnavailableReason() { return {}; }
+    // True where the desktop cannot tell which window is in front and where it is, and the
+    // user picks the window in the desktop's own dialog instead (chooseWindowPicture).
+    virtual bool windowChosenByUser() { return false; }
+    // The picture of the window the user chose; null when cancelled or failed (lastFailure).
+    virtual QImage chooseWindowPicture() { return {}; }
 };
 
-// A screen made of a picture, for tests and for sessions without a real X server.
+// A screen made of a picture, for tests only: the program never makes one (tests install it
+// with setServices).
 class FakeScreenSource final : public ScreenSource {
   public:
     explicit FakeScreenSource(QImage screen = {});
@@ -95,8 +108,8 @@ class FakeScreenSource final : public ScreenSource {
     bool window_shown_normally_ = false;
 };
 
-// The screen for this session: X11 when Qt runs on xcb, else a fake black screen of the
-// size Qt reports for its primary screen.
+// The screen for the session the program runs in (platform/session.h): X11 grabs, the
+// Screenshot portal, or a null source that says why nothing can be captured.
 std::unique_ptr<ScreenSource> createScreenSource();
 
 }  // namespace platform

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "platform/null_services.h"
+#include "platform/session.h"
+#include "platform/wayland/wayland_services.h"
+#include "platform/x11/x11_services.h"
+
 namespace platform {
 
 namespace {
@@ -19,6 +24,31 @@ Defaults& defaults() {
 Services g_services;
 
 }  // namespace
+
+std::unique_ptr<HotKeys> createHotKeys() {
+    switch (chooseSession(currentSessionFacts())) {
+        case SessionKind::X11:
+            return x11::createX11HotKeys();
+        case SessionKind::Wayland:
+            return wayland::createWaylandHotKeys();
+        case SessionKind::None:
+            break;
+    }
+    return std::make_unique<NullHotKeys>();
+}
+
+std::unique_ptr<ScreenSource> createScreenSource() {
+    const SessionFacts facts = currentSessionFacts();
+    switch (chooseSession(facts)) {
+        case SessionKind::X11:
+            return x11::createX11ScreenSource();
+        case SessionKind::Wayland:
+            return wayland::createPortalScreenSource();
+        case SessionKind::None:
+            break;
+    }
+    return std::make_unique<NullScreenSource>(noCaptureReason(facts));
+}
 
 Services& services() {
     if (!g_services.hot_keys) {

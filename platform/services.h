@@ -1,5 +1,6 @@
-// The runtime services chosen at start: real X11 ones on xcb, fakes offscreen. Tests install
-// their own fakes before they build windows.
+// The runtime services chosen at start for the session the program runs in (platform/session.h):
+// X11, the Wayland portals, or null services that say why nothing can be captured. Tests install
+// their own fakes with setServices before they build windows; the program never makes a fake.
 #pragma once
 
 #include "platform/hot_keys.h"

@@ -1,5 +1,6 @@
 #include "player/playback_source.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "recording/format/checked_records.h"
@@ -41,8 +42,17 @@ PlaybackSource::Opened PlaybackSource::openBytes(std::optional<fmt::MappedFile> 
         if (first.next(record) == fmt::Step::kDamaged) return {OpenFailure::kDamaged, {}};
     }
     const std::size_t capacity = options.checkpoint_capacity.value_or(memory.checkpoint_count);
+    const std::optional<int> index_decoders = options.index_decoders;
     std::unique_ptr<PlaybackSource> source(new PlaybackSource(
         std::move(file), std::move(opened.recording), capacity, std::move(options)));
+    const int decoders = index_decoders.value_or(
+        std::min(memory.index_decoders,
+                 BlockIndex::decoderThreadsFor(std::thread::hardware_concurrency())));
+    if (decoders > 0)
+        source->index_ = std::make_unique<BlockIndex>(
+            source->recording_, decoders,
+            [s = source.get()](platform::ByteView stored) { s->releaseBlock(stored); },
+            /*start_now=*/false);
     source->check_thread_ = std::thread([s = source.get()] { s->runCheck(); });
     return {OpenFailure::kNone, std::move(source)};
 }

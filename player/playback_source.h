@@ -5,7 +5,9 @@
 //
 // Playback never relies on the check: the worker checks each block itself before it uses it
 // (checked_records.h). The check finds damage and a wrong frame count ahead of playback and
-// lays the checkpoints.
+// lays the checkpoints. Besides it, the block index (block_index.h) finds and counts the
+// blocks on several threads, so that a seek can place its target long before the check has
+// got there.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "player/block_index.h"
 #include "player/checkpoint_store.h"
 #include "recording/format/mapped_file.h"
 #include "recording/format/recording_reader.h"
@@ -42,6 +45,9 @@ struct PlaybackOptions {
     // Runs on the check's thread before the records of each block are checked, with the
     // block's number counted from 0 (a seam for tests, which may hold the check there).
     std::function<void(int block_index)> before_block_check;
+    // Threads of the block index; none given: as many as the machine and the memory budget
+    // allow. 0: no index, every seek replays from a checkpoint.
+    std::optional<int> index_decoders;
 };
 
 enum class CheckState { kRunning, kGood, kDamaged, kStopped };
@@ -63,6 +69,13 @@ class PlaybackSource {
 
     const recording::format::Recording& recording() const { return recording_; }
     const CheckpointStore& checkpoints() const { return checkpoints_; }
+    // nullptr when the memory budget or the options leave no room for it.
+    const BlockIndex* blockIndex() const { return index_.get(); }
+    // The index's threads start when the first frame has been shown (they would only slow it
+    // down), or when a seek needs them.
+    void startIndex() const {
+        if (index_) index_->start();
+    }
 
     // A reader's block is decompressed: its stored bytes may leave memory.
     void releaseBlock(platform::ByteView stored) const;
@@ -90,6 +103,7 @@ class PlaybackSource {
     mutable std::condition_variable check_ended_;
     CheckState check_state_ = CheckState::kRunning;
     std::thread check_thread_;
+    std::unique_ptr<BlockIndex> index_;  // ends before the file and the recording go
 };
 
 }  // namespace player

@@ -56,6 +56,8 @@ class PlaybackWorker {
     void run();
 
   private:
+    bool showFrame(const platform::Bytes& canvas, const recording::format::RecordView& record,
+                   std::int32_t current_frame, bool& seek_mode);
     // The frame wait after a record; false when a stop request ended it.
     bool waitFrame(std::int64_t tick_ms, std::int32_t frame_wait_ms, std::int32_t wait_step_ms);
 

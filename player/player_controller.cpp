@@ -139,6 +139,7 @@ void PlayerController::endPlayer(int exit_code) {
     if (ended_) return;
     ended_ = true;
     stopWorker();
+    endSeek();
     view_.stopFinishTimer();
     view_.endPlayer(exit_code);
 }
@@ -204,7 +205,20 @@ void PlayerController::RestartForSeek(std::int64_t target, bool target_from_slid
     } else {
         setPlayingButtons();
     }
+    seeking_ = true;
+    view_.startSeekBusyTimer(kSeekBusyDelayMs);
     startWorker(PlaybackStart{true, static_cast<std::int32_t>(target)});
+}
+
+void PlayerController::onSeekTakingLong() {
+    if (seeking_ && !ended_) view_.setBusyPointer(true);
+}
+
+void PlayerController::endSeek() {
+    if (!seeking_) return;
+    seeking_ = false;
+    view_.stopSeekBusyTimer();
+    view_.setBusyPointer(false);
 }
 
 void PlayerController::ShowPlaybackFinished() {
@@ -227,6 +241,7 @@ void PlayerController::onFrameShown(int generation, const ShownFrame& frame) {
     view_.setSliderPosition(frame.current_frame);
     view_.setStatusText(1, speedText(frame.speed_factor));
     if (frame.paused_at_target) {
+        endSeek();
         // The worker has paused itself at the seek target (PausePlayback on its behalf).
         setPausedButtons();
         player_playing_ = false;

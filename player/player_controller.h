@@ -24,6 +24,8 @@ inline constexpr const char* kScreenTooLargeMessage = "录象画面太大，无�
 inline constexpr const char* kFinishedMessage = "播放完毕";
 inline constexpr const char* kFinishedTitle = "信息";
 inline constexpr int kFinishTimerIntervalMs = 10;
+// A seek that has not shown its target after this long shows the busy pointer until it does.
+inline constexpr int kSeekBusyDelayMs = 100;
 
 class PlayerController {
   public:
@@ -54,6 +56,9 @@ class PlayerController {
 
     // Takes the worker's updates from the mailbox and shows them (GUI thread).
     void drainPlaybackUpdates();
+    // The seek's busy timer ticked: a seek still under way shows the busy pointer.
+    void onSeekTakingLong();
+    bool seeking() const { return seeking_; }
 
     bool playing() const { return player_playing_; }
     std::int32_t frameCount() const { return frame_count_; }
@@ -71,6 +76,7 @@ class PlayerController {
     void endPlayer(int exit_code);
     void setPlayingButtons();
     void setPausedButtons();
+    void endSeek();
 
     // Updates from the worker; those of a replaced worker are dropped.
     void onFrameShown(int generation, const ShownFrame& frame);
@@ -92,6 +98,7 @@ class PlayerController {
     std::int32_t frame_count_ = 0;
     std::int32_t current_frame_ = 0;
     bool ended_ = false;
+    bool seeking_ = false;  // a seek has not shown its target yet
 };
 
 }  // namespace player

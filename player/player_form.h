@@ -52,6 +52,15 @@ PanelSizes panelSizesFor(int creation_text_width_px);
 // Room around a part's text: its frame and a little air.
 inline constexpr int kStatusTextPaddingPx = 10;
 
+// The form's fixed captions.
+inline constexpr const char* kTitleStripText = "  青禾影匠 录象播放";  // 标签6
+inline constexpr const char* kFileNameCaption = "文件名：";            // 标签1
+inline constexpr const char* kFrameCaption = "当前帧：";               // 标签2
+inline constexpr const char* kGoCaption = "定位";                      // 定位按钮
+// 状态条1's parts before the first frame.
+inline constexpr std::array<const char*, 3> kStatusCaptions{"帧：", "播放倍率：", "创建时间："};
+inline constexpr const char* kMessageOkCaption = "确定";  // the message box's button
+
 // DockControlPanel: the panel's top-left corner in a client area of the given size.
 Point dockedPanelAt(int client_width_px, int client_height_px, int panel_width_px,
                     int panel_height_px);

@@ -35,6 +35,10 @@ class PlayerView {
     // 时钟1: one tick after interval_ms calls PlayerController::ShowPlaybackFinished.
     virtual void startFinishTimer(int interval_ms) = 0;
     virtual void stopFinishTimer() = 0;
+    // One tick after delay_ms calls PlayerController::onSeekTakingLong; a new start replaces
+    // the old one.
+    virtual void startSeekBusyTimer(int delay_ms) = 0;
+    virtual void stopSeekBusyTimer() = 0;
     // A modal message box with an OK button; returns once it is closed. An empty title shows
     // the program's name.
     virtual void messageBox(const std::string& text, MessageIcon icon,

@@ -62,6 +62,13 @@ void RecorderControl::ensureRecordingFolder() {
 void RecorderControl::StartRecording() {
     ensureRecordingFolder();
 
+    // Where the session offers no way to record, say so before the file is asked for.
+    const QString unavailable = platform::services().screen->recordingUnavailableReason();
+    if (!unavailable.isEmpty()) {
+        platform::messageBox(unavailable, platform::kMbIconStop, {}, &main_window_);
+        return;
+    }
+
     const QSize screen = platform::services().screen->screenSize();
     if (!format::isRecordableScreen(screen.width(), screen.height())) {
         platform::messageBox(

@@ -47,7 +47,8 @@ KeptBlocks wholeBlocks(fmt::ByteView region, std::int32_t width_px, std::int32_t
     const std::size_t max_block = fmt::frameBufferCapacity(width_px, height_px);
     KeptBlocks kept;
     fmt::ByteView block;
-    while (fmt::findBlockAt(region, kept.bytes, block) == fmt::BlockFind::kFound) {
+    while (fmt::findBlockAt(region, kept.bytes, fmt::maxStoredBlockBytes(max_block), block) ==
+           fmt::BlockFind::kFound) {
         const std::optional<fmt::Bytes> records = fmt::decompressBlock(block, max_block);
         if (!records) break;
         fmt::RecordCursor cursor(*records, layout.canvas_bytes);

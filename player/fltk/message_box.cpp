@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "player/fltk/player_widgets.h"
+#include "player/fltk/text_painter.h"
+#include "player/fltk/text_widgets.h"
 
 namespace player::fltk {
 
@@ -71,10 +73,9 @@ void markAsOwnWindow(Fl_Window& window) {
 
 void showMessageBox(const std::string& text, MessageIcon icon, const std::string& title) {
     const std::string shown_title = title.empty() ? kProgramName : title;
-    fl_font(FL_HELVETICA, kTextSizePx);
-    int text_w = 0, text_h = 0;
-    fl_measure(text.c_str(), text_w, text_h, 0);
-    const int title_w = static_cast<int>(fl_width(shown_title.c_str()));
+    // The player's messages are one line each.
+    const int text_w = textWidth(text), text_h = lineHeight();
+    const int title_w = textWidth(shown_title);
     const int icon_w = icon == MessageIcon::kNone ? 0 : kIconPx + kMarginPx;
     constexpr int kButtonW = 80, kButtonH = 26;
     const int content_w = std::max({kMarginPx * 2 + icon_w + text_w, kButtonW + kMarginPx * 2,
@@ -86,13 +87,13 @@ void showMessageBox(const std::string& text, MessageIcon icon, const std::string
     box.copy_label(shown_title.c_str());
     box.xclass(kWindowClass);
     if (icon != MessageIcon::kNone) new IconBox(kMarginPx, kMarginPx, icon);
-    auto* message = new Fl_Box(kMarginPx + icon_w, kMarginPx, text_w, content_h);
+    auto* message = new TextBox(kMarginPx + icon_w, kMarginPx, text_w, content_h);
     message->label(text.c_str());
     message->labelfont(FL_HELVETICA);
     message->labelsize(kTextSizePx);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    auto* ok = new Fl_Return_Button((content_w - kButtonW) / 2, height - kMarginPx - kButtonH,
-                                    kButtonW, kButtonH, "确定");
+    auto* ok = new TextReturnButton((content_w - kButtonW) / 2, height - kMarginPx - kButtonH,
+                                    kButtonW, kButtonH, form::kMessageOkCaption);
     ok->labelfont(FL_HELVETICA);
     ok->labelsize(kTextSizePx);
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });

@@ -13,13 +13,16 @@
 
 #include "player/fltk/chinese_font.h"
 #include "player/fltk/player_window.h"
+#include "player/fltk/text_painter.h"
 
 namespace {
 
 // Makes a font that holds every character the player shows FLTK's normal and bold fonts.
-// Without one FLTK's own font stays, and Chinese text shows as boxes.
+// Where no installed font holds them, or there is no font at all, the player draws its texts
+// with the glyphs it carries, and FLTK opens no font.
 void useChineseFont() {
     const std::string family = player::fltk::fontFamilyCovering(player::fltk::kShownText);
+    player::fltk::useCarriedGlyphs(family.empty());
     if (family.empty()) return;
     // FLTK keeps the pointers; its Xft names start with ' ' (normal) or 'B' (bold).
     static const std::string normal = " " + family;

@@ -3,6 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
+#include "player/fltk/text_painter.h"
+
 namespace player::fltk {
 
 void drawPicture(const RgbPicture& picture, int x, int y) {
@@ -83,9 +85,7 @@ void PanelLabel::draw() {
     } else {
         panel_.drawBackgroundUnder(x(), y(), w(), h());
     }
-    fl_font(FL_HELVETICA, kTextSizePx);
-    fl_color(text_colour_);
-    fl_draw(text_.c_str(), x() + 2, y(), w() - 2, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
+    drawText(text_, x() + 2, y(), w() - 2, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, text_colour_);
     fl_pop_clip();
 }
 
@@ -146,14 +146,14 @@ int PanelSlider::handle(int event) {
 
 StatusStrip::StatusStrip(int x, int y)
     : Fl_Group(x, y, form::kStatusBar.width, form::kStatusBar.height),
-      texts_{"帧：", "播放倍率：", "创建时间："} {
+      texts_{form::kStatusCaptions[0], form::kStatusCaptions[1], form::kStatusCaptions[2]} {
     box(FL_FLAT_BOX);
     color(fl_rgb_color(0xDD, 0xE6, 0xD9));
     resizable(nullptr);
     int left = x;
     for (int i = 0; i < 3; ++i) {
         const int width = form::kStatusPartWidthsPx[i];
-        parts_[i] = new Fl_Box(FL_THIN_DOWN_BOX, left, y, width - 2, h(), nullptr);
+        parts_[i] = new TextBox(FL_THIN_DOWN_BOX, left, y, width - 2, h(), nullptr);
         parts_[i]->color(color());
         parts_[i]->labelfont(FL_HELVETICA);
         parts_[i]->labelsize(kTextSizePx);

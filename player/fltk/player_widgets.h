@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "player/fltk/text_widgets.h"
 #include "player/frame_picture.h"
 #include "player/panel_pictures.h"
 #include "player/player_form.h"
@@ -107,7 +108,7 @@ class StatusStrip : public Fl_Group {
     void setPartWidths(const std::array<int, 3>& widths_px);
 
   private:
-    std::array<Fl_Box*, 3> parts_{};
+    std::array<TextBox*, 3> parts_{};
     std::array<std::string, 3> texts_;
 };
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "player/fltk/message_box.h"
+#include "player/fltk/text_painter.h"
 
 namespace player::fltk {
 
@@ -47,12 +48,13 @@ PlayerWindow::PlayerWindow()
     frame_box_ = new FrameBox();
     const form::Rect& p = form::kControlPanel;
     panel_ = new ControlPanel(p.left, p.top, p.width, p.height);
-    title_strip_ = new PanelLabel(*panel_, form::kTitleStrip, "  青禾影匠 录象播放",
+    title_strip_ = new PanelLabel(*panel_, form::kTitleStrip, form::kTitleStripText,
                                   &title_strip_picture_, kPanelText);
     title_end_ = new PanelLabel(*panel_, form::kTitleEnd, "", &title_end_picture_);
     close_button_ = new ImageButton(form::kCloseButton, p.left, p.top, ButtonPicture::kClose);
     close_button_->callback(call<&PlayerController::ClosePlayer>, controller);
-    file_name_ = new PanelLabel(*panel_, form::kFileNameLabel, "文件名：", nullptr, kPanelText);
+    file_name_ =
+        new PanelLabel(*panel_, form::kFileNameLabel, form::kFileNameCaption, nullptr, kPanelText);
 
     const std::array<std::pair<const form::Rect*, ButtonPicture>, 5> buttons{{
         {&form::kPauseButton, ButtonPicture::kPause},
@@ -69,13 +71,15 @@ PlayerWindow::PlayerWindow()
     image_buttons_[3]->callback(call<&PlayerController::StepBack>, controller);
     image_buttons_[4]->callback(call<&PlayerController::StepForward>, controller);
 
-    frame_label_ = new PanelLabel(*panel_, form::kFrameLabel, "当前帧：", nullptr, kPanelText);
+    frame_label_ =
+        new PanelLabel(*panel_, form::kFrameLabel, form::kFrameCaption, nullptr, kPanelText);
     const form::Rect& e = form::kFrameEdit;
-    frame_edit_ = new Fl_Input(p.left + e.left, p.top + e.top, e.width, e.height);
+    frame_edit_ = new TextField(p.left + e.left, p.top + e.top, e.width, e.height);
     frame_edit_->textfont(FL_HELVETICA);
     frame_edit_->textsize(kTextSizePx);
     const form::Rect& g = form::kGoButton;
-    go_button_ = new Fl_Button(p.left + g.left, p.top + g.top, g.width, g.height, "定位");
+    go_button_ =
+        new TextButton(p.left + g.left, p.top + g.top, g.width, g.height, form::kGoCaption);
     go_button_->labelfont(FL_HELVETICA);
     go_button_->labelsize(kTextSizePx);
     go_button_->clear_visible_focus();
@@ -218,9 +222,7 @@ void PlayerWindow::setStatusText(int part, const std::string& text) {
 }
 
 void PlayerWindow::fitStatusBar(const std::string& creation_text) {
-    fl_font(FL_HELVETICA, kTextSizePx);
-    const form::PanelSizes sizes =
-        form::panelSizesFor(static_cast<int>(fl_width(creation_text.c_str())));
+    const form::PanelSizes sizes = form::panelSizesFor(textWidth(creation_text));
     if (sizes.panel_width_px == panel_->w()) return;
     panel_->setWidth(sizes.panel_width_px);
     const int right = panel_->x() + sizes.panel_width_px;
@@ -271,6 +273,19 @@ void PlayerWindow::startFinishTimer(int interval_ms) {
 
 void PlayerWindow::stopFinishTimer() {
     Fl::remove_timeout(onFinishTimer, this);
+}
+
+void PlayerWindow::startSeekBusyTimer(int delay_ms) {
+    Fl::remove_timeout(onSeekBusyTimer, this);
+    Fl::add_timeout(delay_ms / 1000.0, onSeekBusyTimer, this);
+}
+
+void PlayerWindow::stopSeekBusyTimer() {
+    Fl::remove_timeout(onSeekBusyTimer, this);
+}
+
+void PlayerWindow::onSeekBusyTimer(void* window) {
+    static_cast<PlayerWindow*>(window)->controller_->onSeekTakingLong();
 }
 
 void PlayerWindow::onFinishTimer(void* window) {

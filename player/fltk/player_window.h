@@ -38,6 +38,8 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     void showFrame(const FramePicture& picture, int cursor_x, int cursor_y) override;
     void startFinishTimer(int interval_ms) override;
     void stopFinishTimer() override;
+    void startSeekBusyTimer(int delay_ms) override;
+    void stopSeekBusyTimer() override;
     void messageBox(const std::string& text, MessageIcon icon, const std::string& title) override;
     void endPlayer(int exit_code) override;
     void wakeForUpdates() override;
@@ -51,6 +53,7 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     void fitStatusBar(const std::string& creation_text);
     void askToMaximise();
     static void onFinishTimer(void* window);
+    static void onSeekBusyTimer(void* window);
     static void onWakePipe(int fd, void* window);
 
     FrameBox* frame_box_ = nullptr;  // 画板1
@@ -61,8 +64,8 @@ class PlayerWindow : public Fl_Double_Window, public PlayerView {
     PanelLabel* file_name_ = nullptr;
     std::array<ImageButton*, 5> image_buttons_{};  // pause, play, fast, previous, next
     PanelLabel* frame_label_ = nullptr;
-    Fl_Input* frame_edit_ = nullptr;
-    Fl_Button* go_button_ = nullptr;
+    TextField* frame_edit_ = nullptr;
+    TextButton* go_button_ = nullptr;
     PanelSlider* slider_ = nullptr;
     StatusStrip* status_ = nullptr;
 

@@ -49,7 +49,8 @@ Step CheckedRecordReader::next(RecordView& record) {
 // False at the end of the blocks, and on damage (then damaged_ is set).
 bool CheckedRecordReader::loadBlock(std::size_t start_in_block) {
     ByteView stored;
-    const BlockFind found = findBlockAt(recording_.block_region, block_offset_, stored);
+    const BlockFind found = findBlockAt(recording_.block_region, block_offset_,
+                                        recording_.max_stored_block_bytes, stored);
     if (found == BlockFind::kEnd && start_in_block == 0) return false;
     if (found != BlockFind::kFound) return fail(), false;
     auto block = decompressBlock(stored, recording_.max_block_bytes);

@@ -1,11 +1,13 @@
 #include "recording/format/recording_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 
 #include "recording/format/block_codec.h"
 #include "recording/format/frame_buffer.h"
+#include "recording/format/guarded_read.h"
 
 namespace recording::format {
 namespace {
@@ -17,16 +19,20 @@ ByteView asBytes(std::string_view text) {
     return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// Offset of the first occurrence of needle in haystack at or after `from`, or npos. memmem
-// reads the separator from its one copy in memory, which keeps the compiler from folding it
-// into instruction immediates (the player must hold these bytes exactly once).
-std::size_t find(ByteView haystack, const char* needle, std::size_t from) {
-    if (from > haystack.size() || haystack.size() - from < kSeparatorSize)
-        return std::string_view::npos;
-    const void* hit =
-        memmem(haystack.data() + from, haystack.size() - from, needle, kSeparatorSize);
+// Offset of the first occurrence of needle in haystack at or after `from` (and before `to`,
+// when given), or npos; kUnreadable when the bytes could not be read (a mapped file that
+// shrank). The separator is read from its one copy in memory, which keeps the compiler from
+// folding it into instruction immediates (the player must hold these bytes exactly once).
+constexpr std::size_t kUnreadable = std::string_view::npos - 1;
+std::size_t find(ByteView haystack, const char* needle, std::size_t from,
+                 std::size_t to = std::string_view::npos) {
+    const std::size_t end = std::min(to, haystack.size());
+    if (from > end || end - from < kSeparatorSize) return std::string_view::npos;
+    const std::uint8_t* hit = nullptr;
+    if (!guardedFind(haystack.data() + from, end - from, needle, kSeparatorSize, &hit))
+        return kUnreadable;
     if (!hit) return std::string_view::npos;
-    return static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - haystack.data());
+    return static_cast<std::size_t>(hit - haystack.data());
 }
 
 // As find, but over stretches of kSearchStretchBytes, each handed to `passed` once the search
@@ -47,9 +53,10 @@ std::size_t findPassing(ByteView haystack, const char* needle, std::size_t from,
 }
 
 bool endsWith(ByteView bytes, ByteView tail) {
-    return bytes.size() >= tail.size() &&
-           std::equal(tail.begin(), tail.end(),
-                      bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    if (bytes.size() < tail.size()) return false;
+    Bytes copy(tail.size());
+    return guardedCopy(copy.data(), bytes.data() + bytes.size() - tail.size(), tail.size()) &&
+           std::equal(tail.begin(), tail.end(), copy.begin());
 }
 
 }  // namespace
@@ -65,9 +72,11 @@ FileParts splitRecordingFile(ByteView file, const std::function<void(ByteView)>&
         return parts;
 
     const std::size_t player_marker = findPassing(file, kFileSeparatorText, 0, passed);
+    if (player_marker == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}};
     if (player_marker == std::string_view::npos) return parts;
     const std::size_t data_separator =
         findPassing(file, kFileSeparatorText, player_marker + kSeparatorSize, passed);
+    if (data_separator == kUnreadable) return FileParts{ReadError::kDamaged, {}, {}, {}};
     if (data_separator == std::string_view::npos) return parts;
     const std::size_t data_start = data_separator + kSeparatorSize;
     if (file.size() < data_start + tail_size) return parts;
@@ -88,24 +97,40 @@ OpenedRecording locateDataPart(ByteView data) {
     if (data.size() < kTrailerSize) return opened;
     Recording& recording = opened.recording;
     recording.block_region = data.first(data.size() - kTrailerSize);
-    recording.trailer = *decodeTrailer(data.last(kTrailerSize));
+    std::array<std::uint8_t, kTrailerSize> trailer{};
+    if (!guardedCopy(trailer.data(), data.data() + data.size() - kTrailerSize, kTrailerSize))
+        return opened;
+    recording.trailer = *decodeTrailer(trailer);
     const auto screen = screenLayoutOf(recording.trailer);
     if (!screen || recording.trailer.frame_count < 0) return opened;
     recording.screen = *screen;
     recording.max_block_bytes = frameBufferCapacity(screen->width_px, screen->height_px);
+    recording.max_stored_block_bytes = maxStoredBlockBytes(recording.max_block_bytes);
     opened.error = ReadError::kNone;
     return opened;
 }
 
 }  // namespace
 
-BlockFind findBlockAt(ByteView region, std::size_t offset, ByteView& block) {
+BlockFind findBlockAt(ByteView region, std::size_t offset, std::size_t max_stored_bytes,
+                      ByteView& block) {
     if (offset >= region.size())
         return offset == region.size() ? BlockFind::kEnd : BlockFind::kDamaged;
     // Every block is followed by "||||||"; a block never contains '|' (block_codec.h), so the
-    // first separator after a block's start is the one that ends it.
-    const std::size_t end = find(region, kBlockSeparatorText, offset);
-    if (end == std::string_view::npos || end == offset) return BlockFind::kDamaged;
+    // first '|' after a block's start begins the separator that ends it (a block with a '|'
+    // of its own would be damaged anyway), and memchr finds it far faster than a search for
+    // the six bytes. No recorder writes a longer block than max_stored_bytes, so the search
+    // goes no further.
+    const std::size_t reach = std::min(region.size() - offset, max_stored_bytes + 1);
+    const std::uint8_t* bar = nullptr;
+    if (!guardedFindByte(region.data() + offset, reach, kBlockSeparatorText[0], &bar) || !bar)
+        return BlockFind::kDamaged;
+    const auto end = static_cast<std::size_t>(bar - region.data());
+    std::uint8_t separator[kSeparatorSize];
+    if (end == offset || region.size() - end < kSeparatorSize ||
+        !guardedCopy(separator, bar, kSeparatorSize) ||
+        std::memcmp(separator, kBlockSeparatorText, kSeparatorSize) != 0)
+        return BlockFind::kDamaged;
     block = region.subspan(offset, end - offset);
     return BlockFind::kFound;
 }
@@ -117,7 +142,7 @@ OpenedRecording readDataPart(ByteView data) {
     const ByteView region = recording.block_region;
     ByteView block;
     for (std::size_t pos = 0;;) {
-        const BlockFind found = findBlockAt(region, pos, block);
+        const BlockFind found = findBlockAt(region, pos, recording.max_stored_block_bytes, block);
         if (found == BlockFind::kEnd) break;
         if (found == BlockFind::kDamaged) return OpenedRecording{ReadError::kDamaged, {}};
         recording.blocks.push_back(block);

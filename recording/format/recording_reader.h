@@ -43,6 +43,8 @@ struct Recording {
     ScreenLayout screen;
     // Largest decompressed block accepted: what a recorder for this screen can write.
     std::size_t max_block_bytes = 0;
+    // Largest stored block, compressed and escaped, that such records can give.
+    std::size_t max_stored_block_bytes = 0;
 };
 
 struct OpenedRecording {
@@ -61,10 +63,11 @@ OpenedRecording readDataPart(ByteView data);
 OpenedRecording locateRecording(ByteView file, const std::function<void(ByteView)>& passed = {});
 
 // The block that starts at offset in a block region: kFound with its bytes (not counting the
-// "||||||" that ends it), kEnd at the region's end, kDamaged when no separator ends it or it
-// is empty.
+// "||||||" that ends it), kEnd at the region's end, kDamaged when it is empty, longer than
+// max_stored_bytes, or ended by no separator, and when its bytes cannot be read.
 enum class BlockFind { kFound, kEnd, kDamaged };
-BlockFind findBlockAt(ByteView region, std::size_t offset, ByteView& block);
+BlockFind findBlockAt(ByteView region, std::size_t offset, std::size_t max_stored_bytes,
+                      ByteView& block);
 
 // One record of a decompressed block, checked: its spans lie inside its block and inside the
 // screen's canvas.

@@ -3,7 +3,10 @@
 //   The first byte picks the way in: 0 a whole file, 1 a data part (blocks + trailer),
 //   2 the records of one decompressed block over a small canvas, 3 one compressed block,
 //   4 a whole file as the player reads it: located, then block by block, and again from a
-//   position half way, which must give the same records as reading on.
+//   position half way, which must give the same records as reading on;
+//   5 as 4, but a sparse file far past the fuzzer's input sizes: the next 3 bytes give a hole
+//   of up to 48 MiB of zero bytes (beyond the longest block a recorder writes) that goes
+//   between the first and the second half of the rest.
 #include <cstddef>
 #include <cstdint>
 
@@ -67,7 +70,7 @@ void walkChecked(platform::ByteView file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const platform::ByteView input(data + 1, size - 1);
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0: {
             const auto opened = fmt::openRecording(input);
             if (opened.error == fmt::ReadError::kNone) walk(opened.recording);
@@ -91,8 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3:
             (void)fmt::decompressBlock(input, 1u << 24);
             break;
-        default:
+        case 4:
             walkChecked(input);
+            break;
+        default: {
+            if (input.size() < 3) break;
+            const std::size_t hole = (std::size_t{input[0]} | std::size_t{input[1]} << 8 |
+                                      std::size_t{input[2]} << 16) *
+                                     3;
+            const platform::ByteView rest = input.subspan(3);
+            platform::Bytes file(rest.size() + hole, 0);  // calloc'd: the hole costs no pages
+            const std::size_t half = rest.size() / 2;
+            std::copy(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(half), file.begin());
+            std::copy(rest.begin() + static_cast<std::ptrdiff_t>(half), rest.end(),
+                      file.begin() + static_cast<std::ptrdiff_t>(half + hole));
+            walkChecked(file);
+        }
     }
     return 0;
 }

@@ -12,7 +12,9 @@
 // GCC 12 takes the optional answers below for maybe uninitialised once they are inlined into
 // a test (a known false positive of std::optional<QString>).
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace testing_support {
 

@@ -19,16 +19,19 @@ TEST(PlaybackMemoryTest, ScreensTheLimitCanHoldAndThoseItCannot) {
         int width_px, height_px;
         bool fits;
         std::size_t min_checkpoints;
+        int min_index_decoders;
     };
-    for (const Row row : {Row{1920, 1080, true, 25}, Row{3840, 2160, true, 7},
-                          Row{7680, 4320, true, 1}, Row{10922, 16000, false, 0}}) {
+    for (const Row row : {Row{1920, 1080, true, 25, 4}, Row{3840, 2160, true, 6, 4},
+                          Row{7680, 4320, true, 1, 1}, Row{10922, 16000, false, 0, 0}}) {
         const auto screen = fmt::layoutFor(row.width_px, row.height_px);
         const fmt::PlaybackMemory memory =
             fmt::planPlaybackMemory(screen, fmt::frameBufferCapacity(row.width_px, row.height_px));
         EXPECT_EQ(memory.fits, row.fits) << row.width_px << "x" << row.height_px;
         EXPECT_GE(memory.checkpoint_count, row.min_checkpoints) << row.width_px;
+        EXPECT_GE(memory.index_decoders, row.min_index_decoders) << row.width_px;
         if (memory.fits) {
-            EXPECT_LE(memory.fixed_bytes + memory.checkpoint_count * screen.canvas_bytes,
+            EXPECT_LE(memory.fixed_bytes + memory.checkpoint_count * screen.canvas_bytes +
+                          memory.index_bytes,
                       fmt::kPlaybackMemoryLimitBytes);
         }
     }

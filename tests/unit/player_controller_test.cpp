@@ -57,6 +57,8 @@ class FakeView final : public player::PlayerView {
     }
     void startFinishTimer(int interval_ms) override { timer_ms = interval_ms; }
     void stopFinishTimer() override { timer_ms = 0; }
+    void startSeekBusyTimer(int delay_ms) override { busy_timer_ms = delay_ms; }
+    void stopSeekBusyTimer() override { busy_timer_ms = 0; }
     void messageBox(const std::string& text, MessageIcon icon, const std::string& title) override {
         messages.push_back({text, icon, title});
     }
@@ -73,6 +75,7 @@ class FakeView final : public player::PlayerView {
     }
 
     bool busy_pointer = false;
+    int busy_timer_ms = 0;  // the seek's busy timer, 0 when stopped
     std::string file_name = "文件名：";
     bool shown = false;
     int frame_w = 0, frame_h = 0;
@@ -204,6 +207,35 @@ TEST_F(PlayerControllerTest, TypedFramesSeekWhilePausedAndShowWhatPlayingShows) 
     }
     EXPECT_TRUE(view.picture.samePixels(expectedFrame(1)));
     EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(PlayerControllerTest, ASeekThatTakesLongShowsTheBusyPointerUntilItsTargetShows) {
+    PlayerController controller(view);
+    ASSERT_TRUE(controller.LoadRecording(path));
+    ASSERT_TRUE(shows(controller, 1));
+    controller.PausePlayback();
+    EXPECT_EQ(view.busy_timer_ms, 0);
+
+    view.edit = "5";
+    controller.GoToTypedFrame();
+    EXPECT_EQ(view.busy_timer_ms, player::kSeekBusyDelayMs);
+    EXPECT_FALSE(view.busy_pointer) << "not before the delay";
+    // The target reaches the window only when the GUI thread drains the mailbox, so the
+    // timer's tick comes first here, as it does for a seek that takes long.
+    controller.onSeekTakingLong();
+    EXPECT_TRUE(view.busy_pointer);
+    ASSERT_TRUE(shows(controller, 5));
+    EXPECT_FALSE(view.busy_pointer);
+    EXPECT_EQ(view.busy_timer_ms, 0);
+    controller.onSeekTakingLong();  // a tick that comes late changes nothing
+    EXPECT_FALSE(view.busy_pointer);
+
+    // A seek that is over before the delay never shows it.
+    view.edit = "2";
+    controller.GoToTypedFrame();
+    ASSERT_TRUE(shows(controller, 2));
+    controller.onSeekTakingLong();
+    EXPECT_FALSE(view.busy_pointer);
 }
 
 TEST_F(PlayerControllerTest, RefusedFrameNumbersSayWhyAndChangeNothing) {
