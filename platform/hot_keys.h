@@ -43,9 +43,6 @@ class HotKeys {
     // What a registered key does, in words, for a desktop that shows the keys it gives out
     // (the GlobalShortcuts portal); other sources ignore it.
     virtual void describeHotKey(int /*id*/, const QString& /*description*/) {}
-    // Called when a source that answers later (the GlobalShortcuts portal) could not have the
-    // registered keys after all: no portal, or the user or the desktop said no.
-    virtual void setRefusalHandler(std::function<void()> /*handler*/) {}
 };
 
 // Hot keys for tests only (installed with setServices): a registration succeeds unless the key

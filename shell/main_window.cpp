@@ -107,13 +107,6 @@ void MainWindow::registerHotKeys() {
         [this](platform::WindowHandle w, unsigned m, const std::intptr_t* wp, std::intptr_t lp) {
             return HotKeyCallbackThunk(w, m, wp, lp);
         });
-    // A desktop that answers later (the portal of a Wayland session) may still say no: once
-    // told, the user is not told again at every change of the keys.
-    platform::services().hot_keys->setRefusalHandler([this] {
-        if (hot_keys_refusal_told_) return;
-        hot_keys_refusal_told_ = true;
-        platform::messageBox(kDesktopRefusedHotKeysText, platform::kMbIconInformation, {}, this);
-    });
     // Said once the window is up, rather than in front of it before it is seen.
     if (!taken.isEmpty()) {
         QTimer::singleShot(0, this, [this, taken] {
@@ -166,7 +159,6 @@ void MainWindow::releaseWindowResources() {
     captures_->destroyOverlay();
     if (platform::HotKeys* keys = platform::services().hot_keys) {
         hot_key_bindings_.releaseAll();
-        keys->setRefusalHandler({});
         keys->routeMessage(native_handle_, platform::kHotKeyMessage, {});
     }
 }

@@ -24,13 +24,6 @@ namespace shell {
 inline constexpr int kClientHeight_px = 545;
 inline const QString kMainWindowTitle = QStringLiteral("青禾影匠   ");
 inline const QString kRecordingsFolderName = QStringLiteral("录象文件");
-// The desktop did not give the hot keys (a Wayland session without a usable GlobalShortcuts
-// portal); the command line reaches the running program instead.
-inline const QString kDesktopRefusedHotKeysText = QStringLiteral(
-    "桌面没有给本程序热键（没有全局快捷键门户，或被拒绝），按热键不会截图。\n"
-    "可以在桌面的快捷键设置中，把命令“qinghe --capture screen”（全屏）、"
-    "“qinghe --capture window”（窗口）、“qinghe --capture region”（选区）和"
-    "“qinghe --stop-recording”（终止录象）设为快捷键。");
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -108,7 +101,6 @@ class MainWindow : public QMainWindow {
     HotKeyBindings hot_key_bindings_;
     platform::WindowHandle native_handle_ = 0;
     bool released_ = false;
-    bool hot_keys_refusal_told_ = false;
 };
 
 }  // namespace shell

@@ -254,7 +254,6 @@ void PortalHotKeys::finishBinding(bool ok) {
     }
     state_ = State::Idle;
     emit bindingFinished(ok);
-    if (!ok && refusal_handler_) refusal_handler_();
     if (rebind_wanted_) scheduleRebind();
 }
 

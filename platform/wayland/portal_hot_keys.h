@@ -54,9 +54,6 @@ class PortalHotKeys final : public QObject, public HotKeys {
     bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
     // Shown by the desktop beside the key (KDE's shortcut settings): "青禾影匠：全屏截图".
     void describeHotKey(int id, const QString& description) override;
-    void setRefusalHandler(std::function<void()> handler) override {
-        refusal_handler_ = std::move(handler);
-    }
 
     // The shortcuts the portal bound in the last session, as it answered; for tests and for
     // telling the user which keys the desktop gave.
@@ -96,7 +93,6 @@ class PortalHotKeys final : public QObject, public HotKeys {
     int next_id_ = 1;
     MessageCallback route_;
     WindowHandle route_window_ = 0;
-    std::function<void()> refusal_handler_;
 
     State state_ = State::Idle;
     bool rebind_wanted_ = false;

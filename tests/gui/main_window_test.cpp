@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <functional>
 
 #include "capture/image_view.h"
 #include "platform/services.h"
@@ -158,38 +157,6 @@ TEST_F(MainWindowTest, TheChosenKeysAreHeldInTableOrderAndReleasedOnExit) {
     EXPECT_EQ(hot_keys.registeredCount(), 0u);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// A desktop that answers later (a Wayland session's portal) and then says no: the user hears
-// of it once, with the way round it.
-class RefusingHotKeys final : public platform::HotKeys {
-  public:
-    int registerHotKey(platform::WindowHandle, unsigned, unsigned) override { return ++ids_; }
-    bool unregisterHotKey(platform::WindowHandle, int) override { return true; }
-    bool routeMessage(platform::WindowHandle, unsigned, platform::MessageCallback) override {
-        return true;
-    }
-    void setRefusalHandler(std::function<void()> handler) override { refuse = std::move(handler); }
-    std::function<void()> refuse;
-
-  private:
-    int ids_ = 0;
-};
-
-TEST_F(MainWindowTest, ADesktopThatRefusesTheKeysLaterIsToldOnceWithTheCommandLine) {
-    RefusingHotKeys desktop;
-    platform::setServices({&desktop, &screen});
-    {
-        shell::MainWindow window;
-        ASSERT_TRUE(desktop.refuse);
-        desktop.refuse();
-        desktop.refuse();  // again, after a change of the keys
-        ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("qinghe --capture screen")));
-        window.ExitProgram();
-        EXPECT_FALSE(desktop.refuse);  // nothing is told of a window that is gone
-    }
-    QCoreApplication::processEvents();
 }
 
 TEST_F(MainWindowTest, AKeyHeldByAnotherProgramIsNamedOnceTheWindowIsUp) {

@@ -272,19 +272,15 @@ TEST_F(PortalHotKeysTest, AChangedSetOfKeysIsANewSessionAndTheOldOneIsClosedFirs
 }
 
 TEST_F(PortalHotKeysTest, ARefusalOrNoPortalIsAFailedBinding) {
-    int refusals = 0;
-    keys->setRefusalHandler([&refusals] { ++refusals; });
     portal->answer_code = 1;  // the user said no
     keys->registerHotKey(kWindow, 0, platform::kVkF10);
     EXPECT_FALSE(settle());
     EXPECT_TRUE(keys->boundShortcuts().isEmpty());
-    EXPECT_EQ(refusals, 1);
 
     portal_bus->unregisterService(kService);
     portal->answer_code = 0;
     keys->registerHotKey(kWindow, 0, platform::kVkF11);
     EXPECT_FALSE(settle());
-    EXPECT_EQ(refusals, 2);
 }
 
 }  // namespace
