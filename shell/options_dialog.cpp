@@ -128,7 +128,10 @@ QWidget* OptionsDialog::createSavePage() {
 
 QWidget* OptionsDialog::createHotKeyPage() {
     auto* page = new QWidget;
-    QFrame* keys = pageFrame(page, "外形框3", QRect(10, 6, 263, 131));
+    // The form puts this frame 6 pixels below the page's top, too near to raise it as far as
+    // the others: raised fully, its top edge would merge with the tab pane's border. It keeps
+    // 2 pixels of the page above it and still ends above the buttons.
+    QFrame* keys = frame(page, "外形框3", QRect(10, 2, 263, 131));
     hot_key_page_ = new HotKeyPage(
         keys, hot_key_bindings_ ? hot_key_bindings_->choices() : keys_settings::readChoices());
     return page;

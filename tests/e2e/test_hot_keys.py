@@ -12,7 +12,7 @@ from test_captures import PatternWindow
 # Where the page's frame 外形框3 lies in the client area of 选项 (measured once: the tab bar of
 # this platform's font, the page inside the tab control); the controls sit at their form
 # places inside it.
-PAGE_FRAME = (11, 28)
+PAGE_FRAME = (11, 32)
 
 
 class KeyProbe:
