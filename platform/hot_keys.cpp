@@ -1,11 +1,16 @@
 #include "platform/hot_keys.h"
 
+#include <algorithm>
+
 namespace platform {
 
-int FakeHotKeys::registerHotKey(WindowHandle window, unsigned, unsigned virtual_key) {
-    if (isRegistered(virtual_key)) return 0;
+int FakeHotKeys::registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) {
+    if (isRegistered(virtual_key, modifiers)) return 0;
+    const std::pair<unsigned, unsigned> key{virtual_key, modifiers};
+    if (std::find(held_elsewhere_.begin(), held_elsewhere_.end(), key) != held_elsewhere_.end())
+        return 0;
     const int id = next_id_++;
-    keys_[id] = Key{window, virtual_key};
+    keys_[id] = Key{window, virtual_key, modifiers};
     return id;
 }
 
@@ -23,9 +28,9 @@ bool FakeHotKeys::routeMessage(WindowHandle window, unsigned message, MessageCal
     return true;
 }
 
-bool FakeHotKeys::press(unsigned virtual_key) {
+bool FakeHotKeys::press(unsigned virtual_key, unsigned modifiers) {
     for (const auto& [id, key] : keys_) {
-        if (key.virtual_key != virtual_key) continue;
+        if (key.virtual_key != virtual_key || key.modifiers != modifiers) continue;
         if (route_ && key.window == route_window_) {
             const std::intptr_t wparam = id;
             route_(key.window, kHotKeyMessage, &wparam, 0);
@@ -35,10 +40,15 @@ bool FakeHotKeys::press(unsigned virtual_key) {
     return false;
 }
 
-bool FakeHotKeys::isRegistered(unsigned virtual_key) const {
+bool FakeHotKeys::isRegistered(unsigned virtual_key, unsigned modifiers) const {
     for (const auto& entry : keys_)
-        if (entry.second.virtual_key == virtual_key) return true;
+        if (entry.second.virtual_key == virtual_key && entry.second.modifiers == modifiers)
+            return true;
     return false;
+}
+
+void FakeHotKeys::holdElsewhere(unsigned virtual_key, unsigned modifiers) {
+    held_elsewhere_.emplace_back(virtual_key, modifiers);
 }
 
 }  // namespace platform

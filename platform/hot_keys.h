@@ -2,10 +2,13 @@
 // press of the key reaches the routed callback as the hot-key message with the id as wParam.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/window_handle.h"
 
@@ -18,6 +21,12 @@ inline constexpr unsigned kVkF5 = 0x74;
 inline constexpr unsigned kVkF10 = 0x79;
 inline constexpr unsigned kVkF11 = 0x7A;
 inline constexpr unsigned kVkF12 = 0x7B;
+inline constexpr unsigned kVkF1 = 0x70;
+
+// Modifier flags of a registration, as the Windows hot-key calls number them.
+inline constexpr unsigned kModAlt = 1;
+inline constexpr unsigned kModControl = 2;
+inline constexpr unsigned kModShift = 4;
 
 // Receives the message's four words; the hot-key id is *wparam.
 using MessageCallback = std::function<int(WindowHandle window, unsigned message,
@@ -31,27 +40,35 @@ class HotKeys {
     virtual bool unregisterHotKey(WindowHandle window, int id) = 0;
     // Routes one message number of a window to a callback (replacing an earlier route).
     virtual bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) = 0;
+    // What a registered key does, in words, for a desktop that shows the keys it gives out
+    // (the GlobalShortcuts portal); other sources ignore it.
+    virtual void describeHotKey(int /*id*/, const QString& /*description*/) {}
 };
 
-// Hot keys for tests only (installed with setServices): registrations succeed and tests press
-// keys with press(). The program never makes one.
+// Hot keys for tests only (installed with setServices): a registration succeeds unless the key
+// is registered already or a test has marked it as held by another program; tests press keys
+// with press(). The program never makes one.
 class FakeHotKeys final : public HotKeys {
   public:
     int registerHotKey(WindowHandle window, unsigned modifiers, unsigned virtual_key) override;
     bool unregisterHotKey(WindowHandle window, int id) override;
     bool routeMessage(WindowHandle window, unsigned message, MessageCallback callback) override;
 
-    // Delivers a press of the registered key with this virtual-key code; false when none.
-    bool press(unsigned virtual_key);
-    bool isRegistered(unsigned virtual_key) const;
+    // Delivers a press of the registered key with these modifiers; false when none.
+    bool press(unsigned virtual_key, unsigned modifiers = 0);
+    bool isRegistered(unsigned virtual_key, unsigned modifiers = 0) const;
     std::size_t registeredCount() const { return keys_.size(); }
+    // From now on the key cannot be registered, as when another program holds it.
+    void holdElsewhere(unsigned virtual_key, unsigned modifiers = 0);
 
   private:
     struct Key {
         WindowHandle window;
         unsigned virtual_key;
+        unsigned modifiers;
     };
     std::map<int, Key> keys_;
+    std::vector<std::pair<unsigned, unsigned>> held_elsewhere_;  // (key, modifiers)
     int next_id_ = 1;
     MessageCallback route_;
     WindowHandle route_window_ = 0;

@@ -22,6 +22,7 @@ void wireMainWindow(shell::MainWindow& window) {
         capture::SaveCanvasAs(&window, main_canvas);
     };
     operations.LoadOptionsDialog = [&window] { shell::OnMenuSaveOptions(&window); };
+    operations.LoadHotKeyOptions = [&window] { shell::OnMenuHotKeyOptions(&window); };
     operations.LoadAboutWindow = [] { shell::OnMenuAbout(); };
     operations.LoadImageEditorWindow = [&window, &main_canvas] {
         imageproc::OnMenuImageProcessor(&window, main_canvas);

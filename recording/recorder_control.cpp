@@ -110,6 +110,9 @@ void RecorderControl::StartRecording() {
         return;
     }
 
+    // The stop key is held from before the window goes, so that it works as soon as the user
+    // sees the recording begin.
+    main_window_.hotKeyBindings().setRecording(true);
     main_window_.showMinimized();
     platform::services().screen->waitUntilWindowHidden(main_window_.nativeHandle(),
                                                        kMinimiseTimeout_ms);
@@ -118,6 +121,7 @@ void RecorderControl::StartRecording() {
     if (const auto refusal = recorder_.LaunchRecorder(*chosen, &refused, agreed)) {
         screen_source.stopRecordingStream();
         indicator_timer_.stop();
+        main_window_.hotKeyBindings().setRecording(false);
         main_window_.showNormal();
         const QString text = *refusal == LaunchRefusal::kCannotCreate
                                  ? QStringLiteral("无法创建录象文件：\n%1").arg(fileText(refused))
@@ -133,6 +137,7 @@ void RecorderControl::StopRecording() {
     recorder_.RequestRecorderStop();
     indicator_timer_.stop();
     recording_active_ = 0;
+    main_window_.hotKeyBindings().setRecording(false);
     showIcon(false);
 }
 

@@ -7,13 +7,15 @@ namespace shell {
 int MainWindow::OnHotKey(platform::WindowHandle, unsigned, const std::intptr_t* wparam,
                          std::intptr_t) {
     const std::intptr_t id = wparam ? *wparam : 0;
-    if (id == hot_keys_.FullScreenHotKeyId)
+    if (id == 0) return 1;  // in the table, 0 stands for a key not held
+    const HotKeyTable& table = hot_key_bindings_.table();
+    if (id == table.FullScreenHotKeyId)
         captures_->CaptureFullScreen();
-    else if (id == hot_keys_.WindowCaptureHotKeyId)
+    else if (id == table.WindowCaptureHotKeyId)
         captures_->CaptureForegroundWindow();
-    else if (id == hot_keys_.RegionCaptureHotKeyId)
+    else if (id == table.RegionCaptureHotKeyId)
         captures_->BeginRegionSelection();
-    else if (id == hot_keys_.StopRecordingHotKeyId)
+    else if (id == table.StopRecordingHotKeyId)
         callSupplied(operations_.StopRecording);
     return 1;
 }

@@ -44,8 +44,7 @@ void MainWindow::createMainMenu() {
     QMenu* settings_menu = bar->addMenu(QStringLiteral("程序设置"));
     addItem(settings_menu, "保存选项", [this] { OnMenuSaveOptions(); });
     settings_menu->addSeparator();
-    addItem(
-        settings_menu, "热键选项", [this] { OnMenuHotKeyOptions(); }, false);
+    addItem(settings_menu, "热键选项", [this] { OnMenuHotKeyOptions(); });
     settings_menu->addSeparator();
     addItem(
         settings_menu, "高级选项", [this] { OnMenuAdvancedOptions(); }, false);
@@ -66,11 +65,12 @@ void MainWindow::OnMenuSaveOptions() {
     callSupplied(operations_.LoadOptionsDialog);
 }
 
-// Both items are disabled, so these never run from the menu; they open what 保存选项 opens.
+// The options dialog on its hot-key page.
 void MainWindow::OnMenuHotKeyOptions() {
-    OnMenuSaveOptions();
+    callSupplied(operations_.LoadHotKeyOptions);
 }
 
+// The item is disabled, so this never runs from the menu; it opens what 保存选项 opens.
 void MainWindow::OnMenuAdvancedOptions() {
     OnMenuSaveOptions();
 }

@@ -10,6 +10,8 @@
 
 #include "capture/captures.h"
 #include "capture/image_view.h"
+#include "platform/dialogs.h"
+#include "platform/hot_key_settings.h"
 #include "platform/paths.h"
 #include "platform/program_home.h"
 #include "platform/save_settings.h"
@@ -97,14 +99,20 @@ void MainWindow::ensureWorkingFolders() {
 
 void MainWindow::registerHotKeys() {
     native_handle_ = static_cast<platform::WindowHandle>(winId());
-    platform::HotKeys& keys = *platform::services().hot_keys;
-    hot_keys_.FullScreenHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF10);
-    hot_keys_.WindowCaptureHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF11);
-    hot_keys_.RegionCaptureHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF12);
-    hot_keys_.StopRecordingHotKeyId = keys.registerHotKey(native_handle_, 0, platform::kVkF5);
-    keys.routeMessage(native_handle_, platform::kHotKeyMessage,
-                      [this](platform::WindowHandle w, unsigned m, const std::intptr_t* wp,
-                             std::intptr_t lp) { return HotKeyCallbackThunk(w, m, wp, lp); });
+    hot_key_bindings_.setWindow(native_handle_);
+    const QStringList taken =
+        hot_key_bindings_.bind(platform::hot_key_settings::readChoices(), false);
+    platform::services().hot_keys->routeMessage(
+        native_handle_, platform::kHotKeyMessage,
+        [this](platform::WindowHandle w, unsigned m, const std::intptr_t* wp, std::intptr_t lp) {
+            return HotKeyCallbackThunk(w, m, wp, lp);
+        });
+    // Said once the window is up, rather than in front of it before it is seen.
+    if (!taken.isEmpty()) {
+        QTimer::singleShot(0, this, [this, taken] {
+            platform::messageBox(takenKeysMessage(taken), platform::kMbIconInformation, {}, this);
+        });
+    }
 }
 
 int MainWindow::HotKeyCallbackThunk(platform::WindowHandle window, unsigned message,
@@ -150,10 +158,7 @@ void MainWindow::releaseWindowResources() {
     callSupplied(operations_.FinishRecordingBeforeExit);
     captures_->destroyOverlay();
     if (platform::HotKeys* keys = platform::services().hot_keys) {
-        keys->unregisterHotKey(native_handle_, hot_keys_.FullScreenHotKeyId);
-        keys->unregisterHotKey(native_handle_, hot_keys_.WindowCaptureHotKeyId);
-        keys->unregisterHotKey(native_handle_, hot_keys_.RegionCaptureHotKeyId);
-        keys->unregisterHotKey(native_handle_, hot_keys_.StopRecordingHotKeyId);
+        hot_key_bindings_.releaseAll();
         keys->routeMessage(native_handle_, platform::kHotKeyMessage, {});
     }
 }

@@ -1,5 +1,5 @@
-// The main window: toolbar, view and scroll bars laid out in its client area, the four
-// system-wide hot keys, and the way out of the program.
+// The main window: toolbar, view and scroll bars laid out in its client area, the
+// system-wide hot keys of the user's choice, and the way out of the program.
 #pragma once
 
 #include <QMainWindow>
@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/hot_keys.h"
+#include "shell/hot_key_bindings.h"
 #include "shell/supplied_operations.h"
 
 class QAction;
@@ -19,14 +20,6 @@ class ImageView;
 }  // namespace capture
 
 namespace shell {
-
-// Ids of the four hot keys, in the order of registration, comparison and release.
-struct HotKeyTable {
-    int FullScreenHotKeyId = 0;     // F10
-    int WindowCaptureHotKeyId = 0;  // F11
-    int RegionCaptureHotKeyId = 0;  // F12
-    int StopRecordingHotKeyId = 0;  // F5
-};
 
 inline constexpr int kClientHeight_px = 545;
 inline const QString kMainWindowTitle = QStringLiteral("青禾影匠   ");
@@ -74,7 +67,10 @@ class MainWindow : public QMainWindow {
     QAction* toolbarPosition(int position) const;
     capture::Captures* captures() const { return captures_; }
     SuppliedOperations& operations() { return operations_; }
-    const HotKeyTable& hotKeys() const { return hot_keys_; }
+    const HotKeyTable& hotKeys() const { return hot_key_bindings_.table(); }
+    // The user's keys as they are held; the options dialog changes them, a recording holds
+    // the stop key while it runs.
+    HotKeyBindings& hotKeyBindings() { return hot_key_bindings_; }
     platform::WindowHandle nativeHandle() const { return native_handle_; }
 
   protected:
@@ -102,7 +98,7 @@ class MainWindow : public QMainWindow {
     capture::Captures* captures_ = nullptr;
     SuppliedOperations operations_;
     QTimer* indicator_timer_ = nullptr;  // 时钟1
-    HotKeyTable hot_keys_;
+    HotKeyBindings hot_key_bindings_;
     platform::WindowHandle native_handle_ = 0;
     bool released_ = false;
 };

@@ -1,7 +1,5 @@
 #include "shell/options_dialog.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,14 +10,18 @@
 #include <QTabWidget>
 
 #include "platform/dialogs.h"
+#include "platform/hot_key_settings.h"
 #include "platform/ini_file.h"
 #include "platform/save_settings.h"
+#include "shell/hot_key_page.h"
+#include "shell/main_window.h"
 
 namespace shell {
 
 namespace {
 
 namespace settings = platform::save_settings;
+namespace keys_settings = platform::hot_key_settings;
 
 // Every control carries its form name, placed at the form's geometry inside its parent.
 template <typename Control, typename... Args>
@@ -56,6 +58,8 @@ QRadioButton* radioButton(QWidget* parent, const char* name, QRect geometry, con
 }  // namespace
 
 OptionsDialog::OptionsDialog(QWidget* owner) : QDialog(owner) {
+    if (auto* main_window = qobject_cast<MainWindow*>(owner))
+        hot_key_bindings_ = &main_window->hotKeyBindings();
     setObjectName(QStringLiteral("OptionsDialog"));
     setWindowTitle(kOptionsTitle);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -124,29 +128,12 @@ QWidget* OptionsDialog::createSavePage() {
 
 QWidget* OptionsDialog::createHotKeyPage() {
     auto* page = new QWidget;
-    QFrame* keys = pageFrame(page, "外形框3", QRect(10, 6, 263, 131));
-    // Two lines of this platform's font need 26 pixels (the form has 25).
-    auto* hint = place<QLabel>(
-        keys, "标签3", QRect(15, 16, 232, 26),
-        QStringLiteral("    选择需要设置热键的操作并选择热键后按[保存]键保存然后再设置其他热键"));
-    hint->setWordWrap(true);
-    place<QLabel>(keys, "标签4", QRect(15, 46, 122, 16), QStringLiteral("选择要设置热键的操作"));
-    auto* action = place<QComboBox>(keys, "组合框1", QRect(145, 44, 100, 20));
-    action->addItems({QStringLiteral("全屏截图"), QStringLiteral("窗口截图"),
-                      QStringLiteral("选区截图"), QStringLiteral("终止录象")});
-    place<QCheckBox>(keys, "选择框2", QRect(13, 81, 50, 20), QStringLiteral("Shift"));
-    // The "+" labels are 9 pixels wide, the width of the glyph (the form has 6).
-    place<QLabel>(keys, "标签5", QRect(69, 81, 9, 20), QStringLiteral("+"));
-    place<QCheckBox>(keys, "选择框4", QRect(83, 81, 44, 20), QStringLiteral("Ctrl"));
-    place<QLabel>(keys, "标签6", QRect(132, 81, 9, 20), QStringLiteral("+"));
-    place<QCheckBox>(keys, "选择框3", QRect(148, 81, 38, 20), QStringLiteral("Alt"));
-    place<QLabel>(keys, "标签7", QRect(188, 81, 9, 20), QStringLiteral("+"));
-    auto* key = place<QComboBox>(keys, "组合框2", QRect(200, 80, 44, 20));
-    for (char letter = 'A'; letter <= 'Z'; ++letter) key->addItem(QString(QLatin1Char(letter)));
-    for (int f = 1; f <= 12; ++f) key->addItem(QStringLiteral("F%1").arg(f));
-    place<QCheckBox>(keys, "选择框1", QRect(16, 108, 192, 16),
-                     QStringLiteral("按下热键后立即弹出截图窗口"))
-        ->setChecked(true);
+    // The form puts this frame 6 pixels below the page's top, too near to raise it as far as
+    // the others: raised fully, its top edge would merge with the tab pane's border. It keeps
+    // 2 pixels of the page above it and still ends above the buttons.
+    QFrame* keys = frame(page, "外形框3", QRect(10, 2, 263, 131));
+    hot_key_page_ = new HotKeyPage(
+        keys, hot_key_bindings_ ? hot_key_bindings_->choices() : keys_settings::readChoices());
     return page;
 }
 
@@ -225,15 +212,43 @@ void OptionsDialog::OnBrowseSaveFolder() {
         platform::dialogs().browseForFolder(this, kBrowseFolderTitle).value_or(QString()));
 }
 
+void OptionsDialog::showPage(int index) {
+    tabs_->setCurrentIndex(index);
+}
+
+bool OptionsDialog::applyHotKeys() {
+    const keys_settings::KeyChoices& wanted = hot_key_page_->choices();
+    QString problem = keys_settings::choiceProblem(wanted);
+    // Keys that did not change are left alone: one that another program took since the start
+    // (and that was reported then) must not stop the saving of other options.
+    if (problem.isEmpty() && hot_key_bindings_ && wanted != hot_key_bindings_->choices()) {
+        const QStringList taken = hot_key_bindings_->bind(wanted, true);
+        if (!taken.isEmpty())
+            problem = QStringLiteral("以下热键已被其他程序占用，请另选：\n%1")
+                          .arg(taken.join(QLatin1Char('\n')));
+    }
+    if (problem.isEmpty()) return true;
+    showPage(kHotKeyPageIndex);
+    platform::messageBox(problem, platform::kMbIconStop, {}, this);
+    return false;
+}
+
 void OptionsDialog::OnOptionsSaveClick() {
+    // Hot keys that cannot be had keep the dialog open, with nothing written.
+    if (!applyHotKeys()) return;
     // Method, Path and Mode in one write: all three are saved, or none.
-    const int error =
+    int error =
         auto_button_->isChecked()
             ? settings::writeSaveKeys(settings::kAutomaticMethod, folder_box_->text(),
                                       bmp_button_->isChecked() ? settings::kBmpMode
                                                                : settings::kJpegMode)
             : settings::writeSaveKeys(QString(), settings::picturesFolderText(),
                                       settings::kJpegMode);
+    // Then the hot keys, only when they differ from the file's, so that saving other options
+    // adds no section to config.ini.
+    const keys_settings::KeyChoices& keys = hot_key_page_->choices();
+    if (error == 0 && keys != keys_settings::readChoices())
+        error = keys_settings::writeChoices(keys);
     if (error != 0) {
         platform::messageBox(
             QStringLiteral("选项没有保存：无法写入文件“%1”（%2）。")
@@ -253,7 +268,9 @@ void OnMenuSaveOptions(QWidget* main_window) {
 }
 
 void OnMenuHotKeyOptions(QWidget* main_window) {
-    OnMenuSaveOptions(main_window);
+    OptionsDialog dialog(main_window);
+    dialog.showPage(OptionsDialog::kHotKeyPageIndex);
+    platform::dialogs().execModal(dialog);
 }
 
 void OnMenuAdvancedOptions(QWidget* main_window) {

@@ -30,6 +30,8 @@ struct SuppliedOperations {
     // on its first page), AboutWindow without an owner.
     std::function<void()> LoadImageEditorWindow;
     std::function<void()> LoadOptionsDialog;
+    // The menu item 热键选项: OptionsDialog as above, on its hot-key page.
+    std::function<void()> LoadHotKeyOptions;
     std::function<void()> LoadAboutWindow;
 };
 

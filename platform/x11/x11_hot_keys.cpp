@@ -36,6 +36,19 @@ bool grabChecked(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
     return !error;
 }
 
+// The XKB event types (XKBproto.h) that change which key code a key symbol has.
+constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
+constexpr std::uint8_t kXkbMapNotify = 1;
+
+// The plain grab decides; the lock-key variants are taken where nobody holds them.
+bool grabWithLockVariants(xcb_connection_t* c, xcb_window_t root, xcb_keycode_t keycode,
+                          std::uint16_t modifiers) {
+    if (!grabChecked(c, root, keycode, modifiers)) return false;
+    for (std::uint16_t lock : kLockVariants)
+        if (lock != 0) grabChecked(c, root, keycode, modifiers | lock);
+    return true;
+}
+
 void closePopups() {
     // An open sub-menu and the menu it came from are pop-ups of their own: close them all,
     // the innermost first. The bound only guards against a pop-up that refuses to close.
@@ -65,12 +78,24 @@ std::uint16_t xModifiers(unsigned modifiers) {
 }
 
 X11HotKeys::X11HotKeys() {
+    grab_again_timer_.setSingleShot(true);
+    grab_again_timer_.setInterval(0);
+    QObject::connect(&grab_again_timer_, &QTimer::timeout, [this] { grabAgain(); });
     if (auto* app = QCoreApplication::instance()) app->installNativeEventFilter(this);
+    // Qt's connection uses XKB, and an XKB client is told of map changes by XKB's own events
+    // (the server no longer sends it the core MappingNotify), which come on that connection.
+    if (xcb_connection_t* c = connection()) {
+        static const char kXkb[] = "XKEYBOARD";
+        Reply<xcb_query_extension_reply_t> xkb(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kXkb - 1, kXkb), nullptr));
+        if (xkb && xkb->present) xkb_first_event_ = xkb->first_event;
+    }
 }
 
 X11HotKeys::~X11HotKeys() {
     if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
-    for (const auto& [id, grab] : grabs_) ungrab(grab.keycode, grab.modifiers);
+    for (const auto& [id, grab] : grabs_)
+        if (grab.keycode != 0) ungrab(grab.keycode, grab.modifiers);
     if (auto* c = connection()) xcb_flush(c);
 }
 
@@ -84,13 +109,37 @@ int X11HotKeys::registerHotKey(WindowHandle window, unsigned modifiers, unsigned
     const std::uint16_t mask = xModifiers(modifiers);
     for (const auto& [id, grab] : grabs_)
         if (grab.keycode == keycode && grab.modifiers == mask) return 0;  // ours already
-    // The plain grab decides; the lock-key variants are taken where nobody holds them.
-    if (!grabChecked(c, root, keycode, mask)) return 0;
-    for (std::uint16_t lock : kLockVariants)
-        if (lock != 0) grabChecked(c, root, keycode, mask | lock);
+    if (!grabWithLockVariants(c, root, keycode, mask)) return 0;
     const int id = next_id_++;
-    grabs_[id] = Grab{window, keycode, mask};
+    grabs_[id] = Grab{window, keysym, keycode, mask};
     return id;
+}
+
+bool X11HotKeys::isKeyboardMapChange(const xcb_generic_event_t* event) const {
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_MAPPING_NOTIFY)
+        return reinterpret_cast<const xcb_mapping_notify_event_t*>(event)->request ==
+               XCB_MAPPING_KEYBOARD;
+    // The XKB event's own type is its second byte: 0 a new keyboard, 1 a changed map.
+    if (xkb_first_event_ != 0 && type == xkb_first_event_) {
+        const std::uint8_t xkb_type = reinterpret_cast<const std::uint8_t*>(event)[1];
+        return xkb_type == kXkbNewKeyboardNotify || xkb_type == kXkbMapNotify;
+    }
+    return false;
+}
+
+void X11HotKeys::grabAgain() {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = rootWindow();
+    if (!c || root == XCB_WINDOW_NONE) return;
+    for (auto& [id, grab] : grabs_)
+        if (grab.keycode != 0) ungrab(grab.keycode, grab.modifiers);
+    for (auto& [id, grab] : grabs_) {
+        const xcb_keycode_t keycode = keycodeFor(c, grab.keysym);
+        grab.keycode =
+            keycode != 0 && grabWithLockVariants(c, root, keycode, grab.modifiers) ? keycode : 0;
+    }
+    xcb_flush(c);
 }
 
 void X11HotKeys::ungrab(xcb_keycode_t keycode, std::uint16_t modifiers) {
@@ -103,7 +152,7 @@ void X11HotKeys::ungrab(xcb_keycode_t keycode, std::uint16_t modifiers) {
 bool X11HotKeys::unregisterHotKey(WindowHandle window, int id) {
     const auto it = grabs_.find(id);
     if (it == grabs_.end() || it->second.window != window) return false;
-    ungrab(it->second.keycode, it->second.modifiers);
+    if (it->second.keycode != 0) ungrab(it->second.keycode, it->second.modifiers);
     if (auto* c = connection()) xcb_flush(c);
     grabs_.erase(it);
     return true;
@@ -119,11 +168,16 @@ bool X11HotKeys::routeMessage(WindowHandle window, unsigned message, MessageCall
 bool X11HotKeys::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
     if (event_type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (isKeyboardMapChange(event)) {
+        // Qt sees the events too (false), for its own key map.
+        if (!grabs_.empty()) grab_again_timer_.start();
+        return false;
+    }
     if ((event->response_type & 0x7F) != XCB_KEY_PRESS) return false;
     const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
     const std::uint16_t state = press->state & ~kIgnoredModifiers & 0xFF;
     for (const auto& [id, grab] : grabs_) {
-        if (grab.keycode != press->detail || grab.modifiers != state) continue;
+        if (grab.keycode == 0 || grab.keycode != press->detail || grab.modifiers != state) continue;
         if (press->event != rootWindow()) {
             // An open menu (or other pop-up) of ours holds the keyboard, so the key comes to
             // it instead of to the grab on the root. The hot key acts as without the menu,

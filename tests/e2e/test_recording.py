@@ -123,8 +123,10 @@ class RecordingTest(E2ETestCase):
 
         recording = program.path(RECORDINGS, "demo.exe")
         self.assertFalse(os.path.exists(recording))  # written under another name until complete
+        self.assertEqual(qh_e2e.grab_probe("F5"), 3)  # the stop key is ours while it records
         qh_e2e.run("xdotool", "key", "F5")
         qh_e2e.wait_for(lambda: os.path.exists(recording), timeout=30, what="the finished recording")
+        self.assertEqual(qh_e2e.grab_probe("F5"), 0)  # and free again once it has stopped
         # Nothing else was left in the folder, and the window stays minimised.
         self.assertEqual(os.listdir(program.path(RECORDINGS)), ["demo.exe"])
         self.assertTrue(os.access(recording, os.X_OK))

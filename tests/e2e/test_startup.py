@@ -29,9 +29,11 @@ class StartupTest(E2ETestCase):
         self.assertLessEqual(abs((fx + fw / 2) - 960), 2)
         self.assertLessEqual(abs((fy + fh / 2) - 1080 / 2), 40)  # the work area may exclude panels
 
-        # The four keys are ours: another client's grab is refused.
-        for key in ("F10", "F11", "F12", "F5"):
+        # The three capture keys are ours: another client's grab is refused. The stop key F5 is
+        # held only while a recording runs.
+        for key in ("F10", "F11", "F12"):
             self.assertEqual(qh_e2e.grab_probe(key), 3, key)
+        self.assertEqual(qh_e2e.grab_probe("F5"), 0)
 
         # Closed by the window manager (Alt+F4): keys released, exit code 0.
         qh_e2e.run("xdotool", "windowactivate", "--sync", str(window))

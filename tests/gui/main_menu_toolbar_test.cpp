@@ -29,6 +29,7 @@ class MenuToolbarTest : public testing_support::CaptureFixture {
         ops.SaveMainCanvasAs = [this] { called.push_back("SaveMainCanvasAs"); };
         ops.LoadImageEditorWindow = [this] { called.push_back("LoadImageEditorWindow"); };
         ops.LoadOptionsDialog = [this] { called.push_back("LoadOptionsDialog"); };
+        ops.LoadHotKeyOptions = [this] { called.push_back("LoadHotKeyOptions"); };
         ops.LoadAboutWindow = [this] { called.push_back("LoadAboutWindow"); };
         screen.setForegroundWindowRect(QRect(5, 6, 70, 40));
     }
@@ -92,13 +93,13 @@ TEST_F(MenuToolbarTest, TheMenuBarHoldsFourMenusWithTheirItemsInOrder) {
     EXPECT_EQ(menus, expected);
     for (QAction* menu : window->menuBar()->actions())
         for (QAction* item : menu->menu()->actions()) {
-            const bool greyed = item->text() == "热键选项" || item->text() == "高级选项";
+            const bool greyed = item->text() == "高级选项";
             EXPECT_EQ(item->isEnabled(), !greyed) << item->text().toStdString();
         }
 }
 
 TEST_F(MenuToolbarTest, EveryMenuItemReachesItsOperation) {
-    // Both greyed items open what 保存选项 opens, should they ever be enabled.
+    // The greyed 高级选项 opens what 保存选项 opens, should it ever be enabled.
     const std::vector<std::tuple<QString, QString, std::string>> items = {
         {"捕获操作", "开始录象", "StartRecording"},
         {"捕获操作", "播放录象", "PlayRecording"},
@@ -108,6 +109,7 @@ TEST_F(MenuToolbarTest, EveryMenuItemReachesItsOperation) {
         {"图片操作", "图片处理", "LoadImageEditorWindow"},
         {"图片操作", "保存图片", "SaveMainCanvasAs"},  // no test for a picture first
         {"程序设置", "保存选项", "LoadOptionsDialog"},
+        {"程序设置", "热键选项", "LoadHotKeyOptions"},
         {"帮助", "关于", "LoadAboutWindow"},
         {"捕获操作", "退出程序", "exit"},
     };
@@ -116,7 +118,6 @@ TEST_F(MenuToolbarTest, EveryMenuItemReachesItsOperation) {
         ASSERT_NE(item, nullptr) << caption.toStdString();
         EXPECT_EQ(effectOf([item] { item->trigger(); }), expected) << caption.toStdString();
     }
-    EXPECT_EQ(effectOf([this] { window->OnMenuHotKeyOptions(); }), "LoadOptionsDialog");
     EXPECT_EQ(effectOf([this] { window->OnMenuAdvancedOptions(); }), "LoadOptionsDialog");
 
     canvas().setPanelSize(3, 3);
@@ -288,10 +289,17 @@ TEST_F(MenuToolbarTest, ThePlayButtonOpensTheChosenRecordingFromTheRecordingsFol
     EXPECT_TRUE(called.empty());  // the button does not go through the menu's operation
 }
 
-TEST_F(MenuToolbarTest, TheStopKeyReachesTheRecording) {
+// The stop key is held only while a recording runs: the rest of the time F5 stays with the
+// other programs (a browser's reload).
+TEST_F(MenuToolbarTest, TheStopKeyIsHeldOnlyWhileARecordingRuns) {
+    EXPECT_FALSE(hot_keys.isRegistered(platform::kVkF5));
+    window->hotKeyBindings().setRecording(true);
     press(platform::kVkF5);
     EXPECT_EQ(called, std::vector<std::string>{"StopRecording"});
     EXPECT_EQ(beeps, 0);
+    window->hotKeyBindings().setRecording(false);
+    EXPECT_FALSE(hot_keys.isRegistered(platform::kVkF5));
+    EXPECT_TRUE(hot_keys.isRegistered(platform::kVkF10));
 }
 
 }  // namespace

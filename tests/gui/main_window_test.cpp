@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -126,24 +127,53 @@ TEST_F(MainWindowTest, ClearingAsksOnlyForAPictureAndOkEmptiesIt) {
     EXPECT_EQ(view.horizontalBar()->maximumPosition(), -12);  // the bars are left alone
 }
 
-TEST_F(MainWindowTest, HotKeysAreRegisteredInTableOrderAndReleasedOnExit) {
+TEST_F(MainWindowTest, TheChosenKeysAreHeldInTableOrderAndReleasedOnExit) {
+    const unsigned ctrl_alt = platform::kModControl | platform::kModAlt;
     {
+        // No config.ini: F10, F11, F12; the stop key F5 waits for a recording.
         shell::MainWindow window;
         const shell::HotKeyTable& ids = window.hotKeys();
         EXPECT_GT(ids.FullScreenHotKeyId, 0);
         EXPECT_LT(ids.FullScreenHotKeyId, ids.WindowCaptureHotKeyId);
         EXPECT_LT(ids.WindowCaptureHotKeyId, ids.RegionCaptureHotKeyId);
-        EXPECT_LT(ids.RegionCaptureHotKeyId, ids.StopRecordingHotKeyId);
-        for (unsigned vk : {platform::kVkF10, platform::kVkF11, platform::kVkF12, platform::kVkF5})
+        EXPECT_EQ(ids.StopRecordingHotKeyId, 0);
+        for (unsigned vk : {platform::kVkF10, platform::kVkF11, platform::kVkF12})
             EXPECT_TRUE(hot_keys.isRegistered(vk));
+        EXPECT_FALSE(hot_keys.isRegistered(platform::kVkF5));
         window.close();  // the close button's path
         EXPECT_EQ(hot_keys.registeredCount(), 0u);
     }
+    QFile config(program.filePath(QStringLiteral("config.ini")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[HotKeys]\nFullScreen=ctrl+alt+a\nRegionCapture=F9\n");
+    config.close();
     shell::MainWindow window;
-    EXPECT_EQ(hot_keys.registeredCount(), 4u);
+    EXPECT_TRUE(hot_keys.isRegistered('A', ctrl_alt));
+    EXPECT_TRUE(hot_keys.isRegistered(platform::kVkF11));
+    EXPECT_TRUE(hot_keys.isRegistered(platform::kVkF1 + 8));
+    EXPECT_FALSE(hot_keys.isRegistered(platform::kVkF10));
+    EXPECT_FALSE(hot_keys.isRegistered(platform::kVkF12));
     window.ExitProgram();
     EXPECT_EQ(hot_keys.registeredCount(), 0u);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, AKeyHeldByAnotherProgramIsNamedOnceTheWindowIsUp) {
+    hot_keys.holdElsewhere(platform::kVkF11);
+    hot_keys.holdElsewhere(platform::kVkF5);
+    shell::MainWindow window;
+    EXPECT_TRUE(dialogs.messages.empty());  // not before the window is seen
+    EXPECT_TRUE(hot_keys.isRegistered(platform::kVkF10));
+    EXPECT_TRUE(hot_keys.isRegistered(platform::kVkF12));
+    EXPECT_EQ(window.hotKeys().WindowCaptureHotKeyId, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString& text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("F11（窗口截图）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("F5（终止录象）"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("F10"))) << text.toStdString();
+    window.ExitProgram();
 }
 
 TEST_F(MainWindowTest, WorkingFoldersAreCreatedBesideTheProgram) {

@@ -84,7 +84,7 @@ class OptionsDialogTest : public ::testing::Test {
     shell::MainWindow window;
 };
 
-TEST_F(OptionsDialogTest, TheFormWithItsThreePagesAndInertHotKeyPage) {
+TEST_F(OptionsDialogTest, TheFormWithItsThreePages) {
     shell::OptionsDialog dialog(&window);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选项"));
     EXPECT_EQ(dialog.height(), 185);
@@ -109,16 +109,6 @@ TEST_F(OptionsDialogTest, TheFormWithItsThreePagesAndInertHotKeyPage) {
     EXPECT_EQ(key->itemText(26), QStringLiteral("F1"));
     EXPECT_EQ(key->itemText(37), QStringLiteral("F12"));
     EXPECT_TRUE(control<QCheckBox>(dialog, "选择框1")->isChecked());
-
-    // The hot-key page can be changed; nothing is kept, even by 保 存.
-    key->setCurrentIndex(30);
-    control<QCheckBox>(dialog, "选择框1")->setChecked(false);
-    click(dialog, "按钮2");
-    shell::OptionsDialog again(&window);
-    EXPECT_EQ(control<QComboBox>(again, "组合框2")->currentIndex(), 0);
-    EXPECT_TRUE(control<QCheckBox>(again, "选择框1")->isChecked());
-    // The program folder's random name may hold an "F"; no key name may show anywhere else.
-    EXPECT_FALSE(configText().replace(program.path().toUtf8(), "").contains("F"));
 }
 
 TEST_F(OptionsDialogTest, OpensInTheStateConfigIniHolds) {

@@ -117,7 +117,10 @@ TEST_F(RecorderControlTest, BetweenBlinksAndAfterTheStopTheWindowShowsTheProgram
 
 TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile) {
     scriptScreen({shot(0xFF0000), shot(0x00FF00, {5, 6})});
+    // The stop key is held only while a recording runs.
+    EXPECT_FALSE(services.hot_keys.isRegistered(platform::kVkF5));
     startRecordingInto("a.exe");
+    EXPECT_TRUE(services.hot_keys.isRegistered(platform::kVkF5));
     EXPECT_TRUE(window.isMinimized());
     EXPECT_TRUE(timer().isActive());
     EXPECT_EQ(timer().interval(), 500);
@@ -141,6 +144,7 @@ TEST_F(RecorderControlTest, ARecordingMinimisesBlinksAndEndsWithF5IntoAWholeFile
     EXPECT_FALSE(timer().isActive());
     EXPECT_FALSE(iconShown());          // also when it was shown at the stop
     EXPECT_TRUE(window.isMinimized());  // F5 leaves the window where it is
+    EXPECT_FALSE(services.hot_keys.isRegistered(platform::kVkF5));
 
     const auto ended = testing_support::waitForRecordingEnd(control->recorder());
     ASSERT_TRUE(ended.has_value());
@@ -298,6 +302,7 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].flags, platform::kMbIconStop);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("no such folder/x.exe")));
+    EXPECT_FALSE(services.hot_keys.isRegistered(platform::kVkF5));  // given back
 
     // A screen that changes size ends the recording with a complete file, and says so.
     const Shot small = shot(0x555555);
@@ -310,6 +315,7 @@ TEST_F(RecorderControlTest, RecordingsThatCannotStartOrGoOnAreExplained) {
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->outcome, recording::RecordingOutcome::kScreenSizeChanged);
     EXPECT_EQ(control->RecordingActive(), 0);
+    EXPECT_FALSE(services.hot_keys.isRegistered(platform::kVkF5));
     EXPECT_FALSE(timer().isActive());
     ASSERT_EQ(dialogs.messages.size(), 2u);
     EXPECT_EQ(dialogs.messages[1].flags, platform::kMbIconInformation);
