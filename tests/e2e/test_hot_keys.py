@@ -54,7 +54,13 @@ class KeyMap:
     """The keyboard map of the display, swapped about by a test and put back afterwards."""
 
     def __init__(self):
-        self.saved = qh_e2e.run("xmodmap", "-pke").stdout
+        # "keycode N = ..." of every key as it was, and the codes a test changed: only those are
+        # put back. Loading the whole map again sends every client a map change per key code,
+        # which a program starting right after spends seconds on.
+        self.saved = {int(line.split()[1]): line
+                      for line in qh_e2e.run("xmodmap", "-pke").stdout.splitlines()
+                      if line.startswith("keycode")}
+        self.changed = set()
 
     @staticmethod
     def keycode_of(keysym_name):
@@ -67,11 +73,15 @@ class KeyMap:
     def swap(self, first, second):
         """Swaps the key codes of two keys, as a new layout moves keys about."""
         a, b = self.keycode_of(first), self.keycode_of(second)
+        self.changed |= {a, b}
         qh_e2e.run("xmodmap", "-e", f"keycode {a} = {second}", "-e", f"keycode {b} = {first}")
         qh_e2e.wait_for(lambda: self.keycode_of(first) == b, what="the new keyboard map")
 
     def restore(self):
-        subprocess.run(["xmodmap", "-"], input=self.saved, text=True, check=True, timeout=30)
+        if self.changed:
+            lines = "".join(self.saved[code] + "\n" for code in sorted(self.changed))
+            subprocess.run(["xmodmap", "-"], input=lines, text=True, check=True, timeout=30)
+            self.changed.clear()
 
 
 class HotKeysTest(E2ETestCase):
