@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QWindowStateChangeEvent>
 #include <cmath>
 
 #include "capture/captures.h"
@@ -16,6 +17,7 @@
 #include "platform/program_home.h"
 #include "platform/save_settings.h"
 #include "platform/services.h"
+#include "platform/session.h"
 #include "shell/skin.h"
 
 namespace shell {
@@ -174,6 +176,17 @@ void MainWindow::OnMainWindowDestroying() {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) OnMainWindowActivated();
+    if (event->type() == QEvent::WindowStateChange) {
+        // A Wayland compositor tells a window that it is no longer minimised only after it has
+        // activated it, so the activation found it still minimised and could not ask anybody
+        // else: its coming back, active, is the activation that counts.
+        // (An X server's window manager says at once; there the activation decides alone.)
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !isMinimized() && isActiveWindow() &&
+            platform::chooseSession(platform::currentSessionFacts()) ==
+                platform::SessionKind::Wayland)
+            OnMainWindowActivated();
+    }
     return QMainWindow::event(event);
 }
 

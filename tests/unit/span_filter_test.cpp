@@ -114,7 +114,10 @@ std::uint32_t rgb(int r, int g, int b) {
 
 // Grain: a fixed pseudo-random value per place and frame.
 int grain(int x, int y, int frame) {
-    const auto h = static_cast<std::uint32_t>(x * 73856093 ^ y * 19349663 ^ frame * 83492791);
+    // Unsigned arithmetic: the products wrap, as a hash should, without overflowing an int.
+    const std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
+                            static_cast<std::uint32_t>(y) * 19349663u ^
+                            static_cast<std::uint32_t>(frame) * 83492791u;
     return static_cast<int>((h * 2654435761u) >> 29);  // 0..7
 }
 

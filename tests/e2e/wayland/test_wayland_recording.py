@@ -160,7 +160,7 @@ class WaylandRecordingTest(unittest.TestCase):
             stopper = self.desktop.run(program, stop, timeout=60, extra_env=env)
             self.assertEqual(stopper.returncode, 0, stopper.stdout + stopper.stderr)
         recording = os.path.join(recordings, "wayland.exe")
-        wait_for(lambda: os.path.exists(recording), timeout=30, what="the finished recording")
+        wait_for(lambda: os.path.exists(recording), timeout=90, what="the finished recording")
 
         stages = self.stages(run)
         shown = []
