@@ -6,20 +6,13 @@
 #include <QLabel>
 
 #include "platform/hot_keys.h"
+#include "shell/form_controls.h"
 
 namespace shell {
 
 namespace {
 
 namespace keys_settings = platform::hot_key_settings;
-
-template <typename Control, typename... Args>
-Control* place(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)..., parent);
-    control->setObjectName(QString::fromUtf8(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 // 组合框2 lists "A" to "Z", then "F1" to "F12".
 constexpr int kFirstFunctionKeyItem = 26;

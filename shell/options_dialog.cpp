@@ -13,6 +13,7 @@
 #include "platform/hot_key_settings.h"
 #include "platform/ini_file.h"
 #include "platform/save_settings.h"
+#include "shell/form_controls.h"
 #include "shell/hot_key_page.h"
 #include "shell/main_window.h"
 
@@ -22,15 +23,6 @@ namespace {
 
 namespace settings = platform::save_settings;
 namespace keys_settings = platform::hot_key_settings;
-
-// Every control carries its form name, placed at the form's geometry inside its parent.
-template <typename Control, typename... Args>
-Control* place(QWidget* parent, const char* name, QRect geometry, Args&&... args) {
-    auto* control = new Control(std::forward<Args>(args)..., parent);
-    control->setObjectName(QString::fromUtf8(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 QFrame* frame(QWidget* parent, const char* name, QRect geometry) {
     auto* box = place<QFrame>(parent, name, geometry);
