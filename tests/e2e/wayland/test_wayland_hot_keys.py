@@ -21,23 +21,11 @@ KEY_LEFTCTRL, KEY_LEFTALT, KEY_A = 29, 56, 30
 class KdeDesktop(wayland_desktop.GnomeDesktop):
     """KDE Plasma 5.27 (kwin_wayland --virtual), which lets one program press keys into it."""
 
+    kind = "kde"
+
     def __init__(self, key_program):
         super().__init__()
         self.env["QH_WL_FAKEKEY"] = key_program
-
-    def start(self):
-        result = wayland_desktop.subprocess.run([wayland_desktop.SCRIPT, "start", "kde"],
-                                                env=self.env, capture_output=True, text=True,
-                                                timeout=180)
-        if result.returncode != 0:
-            raise AssertionError("the KDE desktop did not start:\n" + result.stderr)
-        values = {}
-        with open(os.path.join(self.state, "env.list"), encoding="utf-8") as f:
-            for line in f:
-                key, _, value = line.rstrip("\n").partition("=")
-                values[key] = value
-        self.uid, self.gid = int(values["QH_WL_UID"]), int(values["QH_WL_GID"])
-        self.runtime = values["XDG_RUNTIME_DIR"]
 
     def shortcut_names(self):
         """The shortcuts KDE keeps for the program (its portal sessions' group "qinghe")."""

@@ -37,9 +37,7 @@ class WaylandRecordingTest(unittest.TestCase):
         cls.desktop = wayland_desktop.GnomeDesktop(size=f"{SIZE[0]}x{SIZE[1]}")
         try:
             cls.desktop.start()
-            with open(os.path.join(cls.desktop.state, "env.list"), encoding="utf-8") as lines:
-                facts = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
-            cls.token = facts["QH_WL_RESTORE_TOKEN"]
+            cls.token = cls.desktop.facts["QH_WL_RESTORE_TOKEN"]
         except BaseException:
             cls.desktop.stop()
             raise

@@ -35,6 +35,8 @@ if (!globalThis.qhPointer) {
 class GnomeDesktop:
     """One desktop of its own: state folder, socket and bus apart from any other."""
 
+    kind = "gnome"  # what scripts/wayland-desktop starts
+
     def __init__(self, size="1280x720", xwayland=False):
         self.state = tempfile.mkdtemp(prefix="qinghe-wl-")
         self.env = dict(os.environ, QH_WL_STATE=self.state, QH_WL_SIZE=size,
@@ -44,17 +46,18 @@ class GnomeDesktop:
         self.processes = []
 
     def start(self):
-        result = subprocess.run([SCRIPT, "start", "gnome"], env=self.env, capture_output=True,
+        result = subprocess.run([SCRIPT, "start", self.kind], env=self.env, capture_output=True,
                                 text=True, timeout=180)
         if result.returncode != 0:
-            raise AssertionError("the GNOME desktop did not start:\n" + result.stderr)
-        values = {}
+            raise AssertionError(f"the {self.kind} desktop did not start:\n" + result.stderr)
+        # What the desktop says of itself (env.list): its user, runtime folder, restore token.
+        self.facts = {}
         with open(os.path.join(self.state, "env.list"), encoding="utf-8") as f:
             for line in f:
                 key, _, value = line.rstrip("\n").partition("=")
-                values[key] = value
-        self.uid, self.gid = int(values["QH_WL_UID"]), int(values["QH_WL_GID"])
-        self.runtime = values["XDG_RUNTIME_DIR"]
+                self.facts[key] = value
+        self.uid, self.gid = int(self.facts["QH_WL_UID"]), int(self.facts["QH_WL_GID"])
+        self.runtime = self.facts["XDG_RUNTIME_DIR"]
 
     def stop(self):
         for p in self.processes:
